@@ -1,0 +1,406 @@
+#include "number_reader.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <system_error>
+
+// Each addition and each narrowing must round to float exactly once; an x87 build
+// would keep excess precision in registers and give other sums.
+#if defined(__FLT_EVAL_METHOD__) && __FLT_EVAL_METHOD__ != 0
+#error "float arithmetic must be evaluated in its own precision (build with -msse2 -mfpmath=sse)"
+#endif
+
+namespace {
+
+enum CharClass : unsigned char { kOther, kBlank, kLineFeed, kDigit, kSign, kPoint, kExponentMark };
+
+struct ClassTable {
+    CharClass of[256];
+};
+
+constexpr ClassTable MakeClassTable()
+{
+    ClassTable table{};
+    // White space of the C locale; the line feed is apart because it counts lines.
+    for (unsigned char c : {'\t', '\v', '\f', '\r', ' '}) table.of[c] = kBlank;
+    table.of[static_cast<unsigned char>('\n')] = kLineFeed;
+    for (unsigned char c = '0'; c <= '9'; ++c) table.of[c] = kDigit;
+    table.of[static_cast<unsigned char>('+')] = kSign;
+    table.of[static_cast<unsigned char>('-')] = kSign;
+    table.of[static_cast<unsigned char>('.')] = kPoint;
+    table.of[static_cast<unsigned char>('e')] = kExponentMark;
+    table.of[static_cast<unsigned char>('E')] = kExponentMark;
+    return table;
+}
+
+constexpr ClassTable kClasses = MakeClassTable();
+
+inline CharClass ClassOf(char c) { return kClasses.of[static_cast<unsigned char>(c)]; }
+
+inline bool DigitValue(char c, unsigned& digit)
+{
+    digit = static_cast<unsigned>(static_cast<unsigned char>(c)) - '0';
+    return digit <= 9;
+}
+
+constexpr double kInfinity = std::numeric_limits<double>::infinity();
+
+// 10^0 .. 10^22 are exact doubles: a mantissa below 2^53 divided by one of them is a
+// single correctly rounded operation, the nearest double to the decimal text.
+constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                   1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                   1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+constexpr std::size_t kFastFractionDigits = 22;
+constexpr std::size_t kFastDigits = 19;  // any 19 digits fit in 64 bits
+constexpr std::uint64_t kFastMantissaLimit = std::uint64_t{1} << 53;
+
+// Short texts go straight to from_chars; longer ones through LongNumber, whose
+// memory does not grow with the text.
+constexpr std::ptrdiff_t kDirectTextLimit = 100;
+
+// Past this many significant digits the rest can only matter as "is any of them not
+// zero": a point halfway between two doubles has at most 767 significant digits.
+constexpr int kKeptDigits = 800;
+// Far beyond any decimal exponent a finite double or its rounding can need.
+constexpr std::int64_t kExponentCap = 1000000000;
+constexpr std::int64_t kOverflowExponent = 310;    // 0.1e310 is beyond the largest double
+constexpr std::int64_t kUnderflowExponent = -330;  // 1e-330 rounds to zero
+
+enum class Scan { Complete, Invalid, NeedMore };
+
+enum class Stage : unsigned char {
+    Start, Sign, Integer, PointOnly, Fraction, ExponentMark, ExponentSign, ExponentDigits
+};
+
+// A number of any length read character by character, kept as
+// 0.d1d2...dk[1 if sticky] * 10^(pointExponent +/- exponent).
+struct LongNumber {
+    Stage stage = Stage::Start;
+    bool negative = false;
+    bool exponentNegative = false;
+    bool sticky = false;  // a significant digit past the kept ones is not zero
+    int kept = 0;
+    std::int64_t pointExponent = 0;
+    std::int64_t exponent = 0;
+    char digits[kKeptDigits];
+};
+
+void KeepDigit(LongNumber& n, char c)
+{
+    if (n.kept < kKeptDigits)
+        n.digits[n.kept++] = c;
+    else if (c != '0')
+        n.sticky = true;
+}
+
+void AddIntegerDigit(LongNumber& n, char c)
+{
+    if (n.kept == 0 && c == '0') return;  // leading zeros take no room
+    KeepDigit(n, c);
+    ++n.pointExponent;
+}
+
+void AddFractionDigit(LongNumber& n, char c)
+{
+    if (n.kept == 0 && c == '0') {
+        --n.pointExponent;
+        return;
+    }
+    KeepDigit(n, c);
+}
+
+void AddExponentDigit(LongNumber& n, unsigned digit)
+{
+    n.exponent = std::min<std::int64_t>(n.exponent * 10 + digit, kExponentCap);
+}
+
+// Takes the characters of one number from p on. Complete leaves p on the first
+// character after the number; NeedMore means all of [p, end) belonged to it.
+Scan Feed(LongNumber& n, const char*& p, const char* end)
+{
+    for (; p < end; ++p) {
+        const char c = *p;
+        const CharClass k = ClassOf(c);
+        unsigned digit = 0;
+        switch (n.stage) {
+        case Stage::Start:
+            if (k == kSign) {
+                n.negative = c == '-';
+                n.stage = Stage::Sign;
+                continue;
+            }
+            [[fallthrough]];
+        case Stage::Sign:
+            if (k == kDigit) {
+                AddIntegerDigit(n, c);
+                n.stage = Stage::Integer;
+                continue;
+            }
+            if (k == kPoint) {
+                n.stage = Stage::PointOnly;
+                continue;
+            }
+            return Scan::Invalid;
+        case Stage::Integer:
+            if (k == kDigit) {
+                AddIntegerDigit(n, c);
+                continue;
+            }
+            if (k == kPoint) {
+                n.stage = Stage::Fraction;
+                continue;
+            }
+            if (k == kExponentMark) {
+                n.stage = Stage::ExponentMark;
+                continue;
+            }
+            return Scan::Complete;
+        case Stage::PointOnly:
+            if (k == kDigit) {
+                AddFractionDigit(n, c);
+                n.stage = Stage::Fraction;
+                continue;
+            }
+            return Scan::Invalid;
+        case Stage::Fraction:
+            if (k == kDigit) {
+                AddFractionDigit(n, c);
+                continue;
+            }
+            if (k == kExponentMark) {
+                n.stage = Stage::ExponentMark;
+                continue;
+            }
+            return Scan::Complete;
+        case Stage::ExponentMark:
+            if (k == kSign) {
+                n.exponentNegative = c == '-';
+                n.stage = Stage::ExponentSign;
+                continue;
+            }
+            [[fallthrough]];
+        case Stage::ExponentSign:
+            if (DigitValue(c, digit)) {
+                AddExponentDigit(n, digit);
+                n.stage = Stage::ExponentDigits;
+                continue;
+            }
+            return Scan::Invalid;
+        case Stage::ExponentDigits:
+            if (DigitValue(c, digit)) {
+                AddExponentDigit(n, digit);
+                continue;
+            }
+            return Scan::Complete;
+        }
+    }
+    return Scan::NeedMore;
+}
+
+// Whether the data may end where the number stands now.
+bool CanEndHere(const LongNumber& n)
+{
+    return n.stage == Stage::Integer || n.stage == Stage::Fraction ||
+           n.stage == Stage::ExponentDigits;
+}
+
+float Narrow(bool negative, double magnitude)
+{
+    return static_cast<float>(negative ? -magnitude : magnitude);
+}
+
+float ValueOf(const LongNumber& n)
+{
+    if (n.kept == 0) return Narrow(n.negative, 0.0);
+    const std::int64_t e = n.pointExponent + (n.exponentNegative ? -n.exponent : n.exponent);
+    if (e > kOverflowExponent) return Narrow(n.negative, kInfinity);
+    if (e < kUnderflowExponent) return Narrow(n.negative, 0.0);
+
+    char text[kKeptDigits + 32];
+    char* out = text;
+    *out++ = '0';
+    *out++ = '.';
+    out = std::copy(n.digits, n.digits + n.kept, out);
+    // Any non-zero digit lies strictly between the kept value and the next one up,
+    // and so does this '1': no rounding boundary can fall between them.
+    if (n.sticky) *out++ = '1';
+    *out++ = 'e';
+    out = std::to_chars(out, text + sizeof text, e).ptr;
+
+    double magnitude = 0.0;
+    const auto result = std::from_chars(text, out, magnitude);
+    if (result.ec == std::errc::result_out_of_range) magnitude = e > 0 ? kInfinity : 0.0;
+    return Narrow(n.negative, magnitude);
+}
+
+// The value of a whole number's text.
+float ValueOfText(const char* p, const char* end)
+{
+    if (end - p <= kDirectTextLimit) {
+        const bool negative = *p == '-';
+        const char* digits = ClassOf(*p) == kSign ? p + 1 : p;
+        double magnitude = 0.0;
+        const auto result = std::from_chars(digits, end, magnitude);
+        if (result.ec == std::errc() && result.ptr == end) return Narrow(negative, magnitude);
+    }
+    // Out of the double range, or long: LongNumber knows the exponent to tell which.
+    LongNumber n;
+    Feed(n, p, end);
+    return ValueOf(n);
+}
+
+struct Token {
+    Scan scan;
+    const char* end;
+    float value;
+};
+
+// One number from p on, all of whose text must lie before `end`; NeedMore when it
+// may go on past `end`, which `atEnd` rules out.
+Token ScanInBlock(const char* p, const char* end, bool atEnd)
+{
+    const char* q = p;
+    const bool negative = *q == '-';
+    if (ClassOf(*q) == kSign) ++q;
+
+    std::uint64_t mantissa = 0;
+    unsigned digit = 0;
+    const char* const integerStart = q;
+    while (q < end && DigitValue(*q, digit)) {
+        mantissa = mantissa * 10 + digit;
+        ++q;
+    }
+    std::size_t digitCount = static_cast<std::size_t>(q - integerStart);
+    std::size_t fractionDigits = 0;
+    if (q < end && ClassOf(*q) == kPoint) {
+        const char* const fractionStart = ++q;
+        while (q < end && DigitValue(*q, digit)) {
+            mantissa = mantissa * 10 + digit;
+            ++q;
+        }
+        fractionDigits = static_cast<std::size_t>(q - fractionStart);
+        digitCount += fractionDigits;
+    }
+    if (q == end && !atEnd) return {Scan::NeedMore, q, 0.0f};
+    if (digitCount == 0) return {Scan::Invalid, q, 0.0f};
+
+    if (q < end && ClassOf(*q) == kExponentMark) {
+        const char* e = q + 1;
+        if (e < end && ClassOf(*e) == kSign) ++e;
+        const char* const exponentStart = e;
+        while (e < end && DigitValue(*e, digit)) ++e;
+        if (e == end && !atEnd) return {Scan::NeedMore, e, 0.0f};
+        if (e == exponentStart) return {Scan::Invalid, e, 0.0f};
+        return {Scan::Complete, e, ValueOfText(p, e)};
+    }
+
+    if (digitCount <= kFastDigits && fractionDigits <= kFastFractionDigits &&
+        mantissa <= kFastMantissaLimit) {
+        const double whole = static_cast<double>(mantissa);
+        const double magnitude = fractionDigits == 0 ? whole : whole / kPowersOfTen[fractionDigits];
+        return {Scan::Complete, q, Narrow(negative, magnitude)};
+    }
+    return {Scan::Complete, q, ValueOfText(p, q)};
+}
+
+// The block and the part of it not read yet.
+struct Input {
+    std::istream& stream;
+    char* block;
+    std::size_t size;
+    const char* pos;
+    const char* end;
+    bool atEnd;
+};
+
+// Moves [keepFrom, end) to the front of the block and reads after it. False once the
+// stream has nothing more to give: its end, or a read error, which ends the data too.
+bool Refill(Input& input, const char* keepFrom)
+{
+    const std::size_t kept = static_cast<std::size_t>(input.end - keepFrom);
+    std::memmove(input.block, keepFrom, kept);
+    input.pos = input.block;
+    input.end = input.block + kept;
+    if (input.atEnd) return false;
+
+    std::streamsize got = 0;
+    try {
+        input.stream.read(input.block + kept, static_cast<std::streamsize>(input.size - kept));
+        got = input.stream.gcount();
+    } catch (...) {
+        got = 0;
+    }
+    if (got <= 0) {
+        input.atEnd = true;
+        return false;
+    }
+    input.end += got;
+    return true;
+}
+
+// A number longer than half a block, read across as many blocks as it takes.
+Token ScanAcrossBlocks(Input& input)
+{
+    LongNumber n;
+    const char* p = input.pos;
+    for (;;) {
+        const Scan scan = Feed(n, p, input.end);
+        if (scan == Scan::Invalid) return {Scan::Invalid, p, 0.0f};
+        if (scan == Scan::Complete) return {Scan::Complete, p, ValueOf(n)};
+        if (!Refill(input, input.end)) {
+            if (!CanEndHere(n)) return {Scan::Invalid, input.end, 0.0f};
+            return {Scan::Complete, input.end, ValueOf(n)};
+        }
+        p = input.pos;
+    }
+}
+
+constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
+constexpr std::ptrdiff_t kByteOrderMarkSize = 3;
+
+}  // namespace
+
+SumOutcome SumNumbers(std::istream& in, char* block, std::size_t blockSize)
+{
+    Input input{in, block, std::max(blockSize, kMinimumBlockSize), block, block, false};
+    float total = 0.0f;
+    unsigned long long line = 1;
+
+    while (input.end - input.pos < kByteOrderMarkSize && Refill(input, input.pos)) {
+    }
+    if (input.end - input.pos >= kByteOrderMarkSize &&
+        std::memcmp(input.pos, kByteOrderMark, kByteOrderMarkSize) == 0)
+        input.pos += kByteOrderMarkSize;
+
+    for (;;) {
+        for (;;) {
+            const char* p = input.pos;
+            for (; p < input.end; ++p) {
+                const CharClass k = ClassOf(*p);
+                if (k == kLineFeed)
+                    ++line;
+                else if (k != kBlank)
+                    break;
+            }
+            input.pos = p;
+            if (p < input.end) break;
+            if (!Refill(input, input.end)) return {total, false, 0};
+        }
+
+        Token token = ScanInBlock(input.pos, input.end, input.atEnd);
+        while (token.scan == Scan::NeedMore) {
+            if (static_cast<std::size_t>(input.end - input.pos) > input.size / 2) {
+                token = ScanAcrossBlocks(input);
+                break;
+            }
+            Refill(input, input.pos);
+            token = ScanInBlock(input.pos, input.end, input.atEnd);
+        }
+        if (token.scan == Scan::Invalid) return {total, true, line};
+        total = total + token.value;
+        input.pos = token.end;
+    }
+}

@@ -1,0 +1,187 @@
+// The reading of data files, through a real file stream in the platform's text mode.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <limits>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "number_reader.h"
+
+namespace {
+
+constexpr float kInf = std::numeric_limits<float>::infinity();
+constexpr float kNan = std::numeric_limits<float>::quiet_NaN();
+
+std::uint32_t Bits(float f)
+{
+    std::uint32_t bits;
+    std::memcpy(&bits, &f, sizeof bits);
+    return bits;
+}
+
+struct Row {
+    const char* name;
+    std::string content;
+    float total;          // compared bit for bit; any NaN matches a NaN
+    unsigned long long invalidLine;  // 0: the content is all numbers
+};
+
+std::string Repeat(char c, std::size_t n) { return std::string(n, c); }
+
+// The exact midpoint between the double 1 + 2^-24 (itself halfway between two floats)
+// and the double above it.
+const std::string kDoubleMidpoint = "1.00000005960464488641292746251565404236316680908203125";
+
+const std::vector<Row>& Rows()
+{
+    static const std::vector<Row> rows = {
+        {"blank separated", "1 2 3", 6.0f, 0},
+        {"final line end", "1 2 3\n", 6.0f, 0},
+        {"white space before the first", " \t\n1 2 3", 6.0f, 0},
+        {"empty file", "", 0.0f, 0},
+        {"white space only", " \t\r\n\v\f ", 0.0f, 0},
+        {"CR LF line ends", "1\r\n2\r\n3\r\n", 6.0f, 0},
+        {"CR alone as line end", "1\r2\r3", 6.0f, 0},
+        {"single precision total", "16777216 1", 16777216.0f, 0},
+        {"tenths", "0.1 0.2", 0.3f, 0},
+        {"negative", "-2.5 1", -1.5f, 0},
+        {"every form of number", "5 -5 +5 5. .5 1E2 -.25e1 2e+1 400e-2", 132.0f, 0},
+        {"no separator after a number", "1-2+4", 3.0f, 0},
+        {"a second point starts a number", "1.5.5", 2.0f, 0},
+        {"leading zeros", "007 -000.5 0000000000000000000000000000000001", 7.5f, 0},
+        {"many fraction digits", "0.1234567890123456789012345", 0.123456789f, 0},
+        // Rounded once, straight to float, this would be 1 + 2^-23.
+        {"two roundings: decimal to double to float", "1.000000059604644775390625000000001", 1.0f, 0},
+        {"exact double midpoint rounds to even", kDoubleMidpoint, 1.0f, 0},
+        // A non-zero digit far past the kept ones still tips the double up.
+        {"digits beyond the kept ones", kDoubleMidpoint + Repeat('0', 900) + "1", 1.00000012f, 0},
+        {"largest float", "3.4028235e38", std::numeric_limits<float>::max(), 0},
+        {"beyond the float range", "3.5e38", kInf, 0},
+        {"beyond the double range", "1e400", kInf, 0},
+        {"negative beyond the double range", "-1e400", -kInf, 0},
+        {"infinities of both signs", "1e400 -1e400", kNan, 0},
+        {"overflowing total", "3e38 3e38", kInf, 0},
+        {"subnormal float", "1e-45", std::numeric_limits<float>::denorm_min(), 0},
+        {"below the smallest subnormal", "1e-46 5", 5.0f, 0},
+        {"below the double range", "1e-400 -1e-400 2", 2.0f, 0},
+        {"exponent of many digits", "1e99999999999999999999 ", kInf, 0},
+        {"negative exponent of many digits", "1e-99999999999999999999 1", 1.0f, 0},
+        {"zero with a huge exponent", "0e99999999999 1", 1.0f, 0},
+        {"long run of leading zeros", "0." + Repeat('0', 5000) + "1e5001", 1.0f, 0},
+        {"integer of a thousand digits", "1" + Repeat('0', 1000), kInf, 0},
+        {"long number scaled back", "1" + Repeat('0', 1000) + "e-1000 1", 2.0f, 0},
+        {"byte-order mark at the start", "\xEF\xBB\xBF" "1 2", 3.0f, 0},
+        {"Ctrl-Z ends the data", "1 2\x1A 3 x", 3.0f, 0},
+
+        {"letter", "abc", 0.0f, 1},
+        {"word after numbers", "1 2\n3 x", 6.0f, 2},
+        {"decimal comma", "1,5", 1.0f, 1},
+        {"sign alone", "1 +", 1.0f, 1},
+        {"sign alone at the end", "5 -", 5.0f, 1},
+        {"point alone", "\n.", 0.0f, 2},
+        {"point without digits before an exponent", ".e5", 0.0f, 1},
+        {"exponent without digits at the end", "5 1e", 5.0f, 1},
+        {"exponent sign without digits", "1e+\n", 0.0f, 1},
+        {"second exponent", "1e2e3", 100.0f, 1},
+        {"double sign", "+-1", 0.0f, 1},
+        {"word for infinity", "inf", 0.0f, 1},
+        {"word for not-a-number", "1\nnan", 1.0f, 2},
+        {"hexadecimal", "0x10", 0.0f, 1},
+        {"NUL byte", std::string("1 \0 2", 5), 1.0f, 1},
+        {"byte-order mark after the start", "1 \xEF\xBB\xBF" "2", 1.0f, 1},
+        {"cut-off byte-order mark", "\xEF\xBB", 0.0f, 1},
+        {"lines counted by line feeds only", "1\r2\r\n3\n\n\rx", 6.0f, 4},
+        {"invalid text after a long number", "1" + Repeat('0', 3000) + " 1\n-", kInf, 2},
+    };
+    return rows;
+}
+
+// Writes the bytes as they are, then reads them back in text mode, as the program does.
+SumOutcome ReadThroughFile(const Row& row, std::size_t blockSize)
+{
+    const std::string path = "reading_test.txt";
+    {
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out.write(row.content.data(), static_cast<std::streamsize>(row.content.size()));
+    }
+    std::ifstream in(path);
+    EXPECT_TRUE(in.is_open());
+    std::vector<char> block(blockSize);
+    return SumNumbers(in, block.data(), block.size());
+}
+
+void ExpectOutcome(const Row& row, const SumOutcome& outcome)
+{
+    if (row.invalidLine == 0) {
+        EXPECT_FALSE(outcome.invalid) << "line " << outcome.invalidLine;
+    } else {
+        EXPECT_TRUE(outcome.invalid);
+        EXPECT_EQ(outcome.invalidLine, row.invalidLine);
+    }
+    if (std::isnan(row.total))
+        EXPECT_TRUE(std::isnan(outcome.total)) << outcome.total;
+    else
+        EXPECT_EQ(Bits(outcome.total), Bits(row.total)) << outcome.total << " != " << row.total;
+}
+
+// Small blocks put numbers across block boundaries, in both the short and the long way.
+const std::size_t kBlockSizes[] = {kMinimumBlockSize, 17, 61, 256 * 1024};
+
+TEST(Reading, sums_numbers_by_the_rules)
+{
+    for (const Row& row : Rows()) {
+        for (std::size_t blockSize : kBlockSizes) {
+            SCOPED_TRACE(std::string(row.name) + ", block of " + std::to_string(blockSize));
+            ExpectOutcome(row, ReadThroughFile(row, blockSize));
+        }
+    }
+}
+
+TEST(Reading, number_across_many_blocks)
+{
+    // 0.000...0001 with its exponent: far longer than any block, on a second line.
+    const Row row{"long number", "1\n0." + Repeat('0', 100000) + "1e100001 x", 2.0f, 2};
+    for (std::size_t blockSize : kBlockSizes) {
+        SCOPED_TRACE(blockSize);
+        ExpectOutcome(row, ReadThroughFile(row, blockSize));
+    }
+}
+
+// A stream buffer whose first read hands out its text and whose next read fails, as a
+// device error shows through a file stream.
+class FailingBuffer : public std::streambuf {
+public:
+    explicit FailingBuffer(std::string text) : text_(std::move(text)) {}
+
+protected:
+    std::streamsize xsgetn(char* s, std::streamsize n) override
+    {
+        if (delivered_) throw std::ios_base::failure("read error");
+        delivered_ = true;
+        const auto size = std::min(n, static_cast<std::streamsize>(text_.size()));
+        std::memcpy(s, text_.data(), static_cast<std::size_t>(size));
+        return size;
+    }
+
+private:
+    std::string text_;
+    bool delivered_ = false;
+};
+
+TEST(Reading, read_error_ends_the_data)
+{
+    FailingBuffer buffer("1 2 3.5");
+    std::istream in(&buffer);
+    char block[kMinimumBlockSize];
+    const SumOutcome outcome = SumNumbers(in, block, sizeof block);
+    EXPECT_FALSE(outcome.invalid);
+    EXPECT_EQ(outcome.total, 6.5f);
+}
+
+}  // namespace
