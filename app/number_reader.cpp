@@ -54,6 +54,7 @@ constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7
                                    1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
                                    1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 constexpr std::size_t kFastFractionDigits = 22;
+constexpr std::size_t kShortDigits = 9;  // any 9 digits fit in 32 bits
 constexpr std::size_t kFastDigits = 19;  // any 19 digits fit in 64 bits
 constexpr std::uint64_t kFastMantissaLimit = std::uint64_t{1} << 53;
 
@@ -258,26 +259,39 @@ struct Token {
     float value;
 };
 
+// The mantissa of up to 19 digits in [from, to), skipping the decimal point.
+std::uint64_t LongMantissa(const char* from, const char* to)
+{
+    std::uint64_t mantissa = 0;
+    unsigned digit = 0;
+    for (; from < to; ++from)
+        if (DigitValue(*from, digit)) mantissa = mantissa * 10 + digit;
+    return mantissa;
+}
+
 // One number from p on, all of whose text must lie before `end`; NeedMore when it
-// may go on past `end`, which `atEnd` rules out.
-Token ScanInBlock(const char* p, const char* end, bool atEnd)
+// may go on past `end`, which `atEnd` rules out. `*end` must be a character that no
+// number holds (the block's sentinel), so that the loops need no bounds test.
+[[gnu::always_inline]] inline Token ScanInBlock(const char* p, const char* end, bool atEnd)
 {
     const char* q = p;
     const bool negative = *q == '-';
     if (ClassOf(*q) == kSign) ++q;
 
-    std::uint64_t mantissa = 0;
+    // Nine digits fit in 32 bits, which a 32-bit processor multiplies by ten in a
+    // cycle or two; longer runs wrap harmlessly and are worked out again below.
+    std::uint32_t mantissa = 0;
     unsigned digit = 0;
-    const char* const integerStart = q;
-    while (q < end && DigitValue(*q, digit)) {
+    const char* const digitsStart = q;
+    while (DigitValue(*q, digit)) {
         mantissa = mantissa * 10 + digit;
         ++q;
     }
-    std::size_t digitCount = static_cast<std::size_t>(q - integerStart);
+    std::size_t digitCount = static_cast<std::size_t>(q - digitsStart);
     std::size_t fractionDigits = 0;
-    if (q < end && ClassOf(*q) == kPoint) {
+    if (ClassOf(*q) == kPoint) {
         const char* const fractionStart = ++q;
-        while (q < end && DigitValue(*q, digit)) {
+        while (DigitValue(*q, digit)) {
             mantissa = mantissa * 10 + digit;
             ++q;
         }
@@ -287,26 +301,29 @@ Token ScanInBlock(const char* p, const char* end, bool atEnd)
     if (q == end && !atEnd) return {Scan::NeedMore, q, 0.0f};
     if (digitCount == 0) return {Scan::Invalid, q, 0.0f};
 
-    if (q < end && ClassOf(*q) == kExponentMark) {
+    if (ClassOf(*q) == kExponentMark) {
         const char* e = q + 1;
-        if (e < end && ClassOf(*e) == kSign) ++e;
+        if (ClassOf(*e) == kSign) ++e;
         const char* const exponentStart = e;
-        while (e < end && DigitValue(*e, digit)) ++e;
+        while (DigitValue(*e, digit)) ++e;
         if (e == end && !atEnd) return {Scan::NeedMore, e, 0.0f};
         if (e == exponentStart) return {Scan::Invalid, e, 0.0f};
         return {Scan::Complete, e, ValueOfText(p, e)};
     }
 
-    if (digitCount <= kFastDigits && fractionDigits <= kFastFractionDigits &&
-        mantissa <= kFastMantissaLimit) {
-        const double whole = static_cast<double>(mantissa);
-        const double magnitude = fractionDigits == 0 ? whole : whole / kPowersOfTen[fractionDigits];
-        return {Scan::Complete, q, Narrow(negative, magnitude)};
+    if (digitCount <= kShortDigits)
+        return {Scan::Complete, q, Narrow(negative, static_cast<double>(static_cast<std::int32_t>(mantissa)) /
+                                                       kPowersOfTen[fractionDigits])};
+    if (digitCount <= kFastDigits && fractionDigits <= kFastFractionDigits) {
+        const std::uint64_t wide = LongMantissa(digitsStart, q);
+        if (wide <= kFastMantissaLimit)
+            return {Scan::Complete, q, Narrow(negative, static_cast<double>(wide) /
+                                                           kPowersOfTen[fractionDigits])};
     }
     return {Scan::Complete, q, ValueOfText(p, q)};
 }
 
-// The block and the part of it not read yet.
+// The block and the part of it not read yet, followed by a sentinel.
 struct Input {
     std::istream& stream;
     char* block;
@@ -316,6 +333,9 @@ struct Input {
     bool atEnd;
 };
 
+// Ends every scan of a block: it belongs to no number and is no white space.
+constexpr char kSentinel = '\0';
+
 // Moves [keepFrom, end) to the front of the block and reads after it. False once the
 // stream has nothing more to give: its end, or a read error, which ends the data too.
 bool Refill(Input& input, const char* keepFrom)
@@ -323,22 +343,24 @@ bool Refill(Input& input, const char* keepFrom)
     const std::size_t kept = static_cast<std::size_t>(input.end - keepFrom);
     std::memmove(input.block, keepFrom, kept);
     input.pos = input.block;
-    input.end = input.block + kept;
-    if (input.atEnd) return false;
-
     std::streamsize got = 0;
-    try {
-        input.stream.read(input.block + kept, static_cast<std::streamsize>(input.size - kept));
-        got = input.stream.gcount();
-    } catch (...) {
-        got = 0;
+    if (!input.atEnd) {
+        try {
+            // The last byte of the block is kept for the sentinel.
+            input.stream.read(input.block + kept, static_cast<std::streamsize>(input.size - 1 - kept));
+            got = input.stream.gcount();
+        } catch (...) {
+            got = 0;
+        }
+        if (got <= 0) {
+            got = 0;
+            input.atEnd = true;
+        }
     }
-    if (got <= 0) {
-        input.atEnd = true;
-        return false;
-    }
-    input.end += got;
-    return true;
+    char* const end = input.block + kept + got;
+    *end = kSentinel;
+    input.end = end;
+    return got > 0;
 }
 
 // A number longer than half a block, read across as many blocks as it takes.
@@ -378,7 +400,7 @@ SumOutcome SumNumbers(std::istream& in, char* block, std::size_t blockSize)
     for (;;) {
         for (;;) {
             const char* p = input.pos;
-            for (; p < input.end; ++p) {
+            for (;; ++p) {  // the sentinel stops it
                 const CharClass k = ClassOf(*p);
                 if (k == kLineFeed)
                     ++line;

@@ -1,0 +1,38 @@
+# Shared by the scripts: installs what the build and its tests need, then configures
+# and builds. Source it, then call: need_packages PKG...; build_project.
+# shellcheck shell=bash
+
+project_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+build_dir="$project_dir/build"
+
+as_root() {
+  if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
+}
+
+# The packages of the cross-build, its tests and Wine.
+base_packages=(cmake make g++-mingw-w64-i686-posix googletest wine wine32:i386 icoutils)
+
+need_packages() {
+  local missing=() pkg
+  for pkg in "$@"; do
+    dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed" || missing+=("$pkg")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  echo "Installing: ${missing[*]}"
+  if printf '%s\n' "${missing[@]}" | grep -q ':i386$' &&
+     ! dpkg --print-foreign-architectures | grep -qx i386; then
+    as_root dpkg --add-architecture i386
+  fi
+  as_root apt-get update -qq
+  as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" >/dev/null
+}
+
+build_project() {
+  cmake --preset windows-x86 -S "$project_dir" >/dev/null
+  cmake --build "$build_dir" --parallel "$(nproc)"
+}
+
+# The build's Wine prefixes: null graphics for driving boxes from a program, the normal
+# driver for a person at a display.
+wine_prefix_null="$build_dir/wineprefix"
+wine_prefix_desktop="$build_dir/wineprefix-desktop"

@@ -1,0 +1,92 @@
+#include "data_file.h"
+
+#include <vector>
+
+#include "driven_program.h"
+
+const char kDataFilePath[] = "C:\\teste.txt";
+
+namespace {
+
+HANDLE OpenExclusively()
+{
+    return CreateFileA(kDataFilePath, GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                       nullptr);
+}
+
+// Bytes of the long file: as slow to read as the program's fastest path allows is no
+// use, so the size is chosen for the slowest-reading content by far, long exponents.
+constexpr char kLongFileLine[] = "1e0000000000000000000000000000000000000000000000000000001\n";
+constexpr unsigned long long kLongFileBytes = 1500ull * 1024 * 1024;
+
+}  // namespace
+
+bool WriteDataFile(const std::string& content)
+{
+    HANDLE file = CreateFileA(kDataFilePath, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    DWORD written = 0;
+    const bool ok = WriteFile(file, content.data(), static_cast<DWORD>(content.size()), &written,
+                              nullptr) &&
+                    written == content.size();
+    CloseHandle(file);
+    return ok;
+}
+
+bool CopyToDataFile(const std::string& source)
+{
+    return CopyFileA(WindowsPath(source).c_str(), kDataFilePath, FALSE) != FALSE;
+}
+
+void RemoveDataFile() { DeleteFileA(kDataFilePath); }
+
+bool WriteLongDataFile()
+{
+    HANDLE file = CreateFileA(kDataFilePath, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    constexpr std::size_t kLine = sizeof kLongFileLine - 1;
+    std::vector<char> chunk;
+    chunk.reserve(4 << 20);
+    while (chunk.size() + kLine <= chunk.capacity())
+        chunk.insert(chunk.end(), kLongFileLine, kLongFileLine + kLine);
+    bool ok = true;
+    for (unsigned long long total = 0; ok && total < kLongFileBytes; total += chunk.size()) {
+        DWORD written = 0;
+        ok = WriteFile(file, chunk.data(), static_cast<DWORD>(chunk.size()), &written, nullptr) &&
+             written == chunk.size();
+    }
+    CloseHandle(file);
+    return ok;
+}
+
+bool DataFileSharingViolation()
+{
+    HANDLE file = OpenExclusively();
+    if (file != INVALID_HANDLE_VALUE) {
+        CloseHandle(file);
+        return false;
+    }
+    return GetLastError() == ERROR_SHARING_VIOLATION;
+}
+
+bool DataFileOpensExclusively()
+{
+    HANDLE file = OpenExclusively();
+    if (file == INVALID_HANDLE_VALUE) return false;
+    CloseHandle(file);
+    return true;
+}
+
+bool ExclusiveHold::Take()
+{
+    handle_ = OpenExclusively();
+    return handle_ != INVALID_HANDLE_VALUE;
+}
+
+void ExclusiveHold::Release()
+{
+    if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
+    handle_ = INVALID_HANDLE_VALUE;
+}

@@ -1,0 +1,175 @@
+#include "driven_program.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kTextIdOfMessageBox = 0xFFFF;
+constexpr DWORD kMessageTimeoutMs = 2000;
+
+std::string ClassName(HWND window)
+{
+    char name[64] = {};
+    GetClassNameA(window, name, sizeof name);
+    return name;
+}
+
+// WM_GETTEXT with a bound, since the window belongs to another process.
+std::string WindowText(HWND window)
+{
+    char text[1024] = {};
+    DWORD_PTR copied = 0;
+    if (!SendMessageTimeoutA(window, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text),
+                             SMTO_ABORTIFHUNG, kMessageTimeoutMs, &copied))
+        return {};
+    return std::string(text, std::min<std::size_t>(copied, sizeof text - 1));
+}
+
+struct Search {
+    DWORD process;
+    std::vector<HWND> boxes;
+};
+
+BOOL CALLBACK CollectBox(HWND window, LPARAM param)
+{
+    auto* search = reinterpret_cast<Search*>(param);
+    DWORD process = 0;
+    GetWindowThreadProcessId(window, &process);
+    if (process == search->process && IsWindowVisible(window) && ClassName(window) == "#32770")
+        search->boxes.push_back(window);
+    return TRUE;
+}
+
+struct Controls {
+    int visibleButtons = 0;
+    bool okVisible = false;
+    bool iconVisible = false;
+};
+
+BOOL CALLBACK LookAtControl(HWND control, LPARAM param)
+{
+    auto* controls = reinterpret_cast<Controls*>(param);
+    if (!IsWindowVisible(control)) return TRUE;
+    const std::string name = ClassName(control);
+    if (name == "Button") {
+        ++controls->visibleButtons;
+        if (GetDlgCtrlID(control) == IDOK) controls->okVisible = true;
+    } else if (name == "Static") {
+        // The box keeps its icon control even without an icon; what counts is a picture in it.
+        const LONG style = GetWindowLongA(control, GWL_STYLE);
+        DWORD_PTR icon = 0;
+        if ((style & SS_TYPEMASK) == SS_ICON &&
+            SendMessageTimeoutA(control, STM_GETICON, 0, 0, SMTO_ABORTIFHUNG, kMessageTimeoutMs,
+                                &icon) &&
+            icon != 0)
+            controls->iconVisible = true;
+    }
+    return TRUE;
+}
+
+}  // namespace
+
+std::string WindowsPath(const std::string& path)
+{
+    if (path.empty() || path[0] != '/') return path;
+    std::string windows = "Z:" + path;
+    std::replace(windows.begin(), windows.end(), '/', '\\');
+    return windows;
+}
+
+DrivenProgram::~DrivenProgram()
+{
+    if (info_.hProcess == nullptr) return;
+    if (Running()) {
+        TerminateProcess(info_.hProcess, 99);
+        WaitForSingleObject(info_.hProcess, 5000);
+    }
+    CloseHandle(info_.hThread);
+    CloseHandle(info_.hProcess);
+}
+
+bool DrivenProgram::Start(const std::string& exe, const std::string& commandTail, WORD showState,
+                          bool useShowState)
+{
+    const std::string path = WindowsPath(exe);
+    std::string commandLine = "\"" + path + "\"";
+    if (!commandTail.empty()) commandLine += " " + commandTail;
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    if (useShowState) {
+        startup.dwFlags = STARTF_USESHOWWINDOW;
+        startup.wShowWindow = showState;
+    }
+    std::vector<char> line(commandLine.begin(), commandLine.end());
+    line.push_back('\0');
+    return CreateProcessA(path.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                          &startup, &info_) != FALSE;
+}
+
+std::vector<HWND> DrivenProgram::ShownBoxes() const
+{
+    Search search{info_.dwProcessId, {}};
+    EnumWindows(CollectBox, reinterpret_cast<LPARAM>(&search));
+    return search.boxes;
+}
+
+Box DrivenProgram::Describe(HWND window) const
+{
+    Box box;
+    box.window = window;
+    box.thread = GetWindowThreadProcessId(window, nullptr);
+    box.fromMainThread = box.thread == info_.dwThreadId;
+    box.caption = WindowText(window);
+    HWND text = GetDlgItem(window, kTextIdOfMessageBox);
+    if (text != nullptr) box.text = WindowText(text);
+    box.hasOwner = GetWindow(window, GW_OWNER) != nullptr;
+    Controls controls;
+    EnumChildWindows(window, LookAtControl, reinterpret_cast<LPARAM>(&controls));
+    box.visibleButtons = controls.visibleButtons;
+    box.okButtonOnly = controls.visibleButtons == 1 && controls.okVisible;
+    box.showsIcon = controls.iconVisible;
+    return box;
+}
+
+bool DrivenProgram::NewBoxShown()
+{
+    for (HWND window : ShownBoxes())
+        if (returned_.count(window) == 0) return true;
+    return false;
+}
+
+bool DrivenProgram::NextBox(Box& box, DWORD timeoutMs)
+{
+    HWND found = nullptr;
+    const bool shown = WaitFor(
+        [&] {
+            for (HWND window : ShownBoxes()) {
+                if (returned_.count(window) == 0) {
+                    found = window;
+                    return true;
+                }
+            }
+            return !Running();
+        },
+        timeoutMs);
+    if (!shown || found == nullptr) return false;
+    returned_.insert(found);
+    box = Describe(found);
+    return true;
+}
+
+void DrivenProgram::Answer(const Box& box)
+{
+    PostMessageA(box.window, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+}
+
+bool DrivenProgram::Exited(DWORD timeoutMs, DWORD& status)
+{
+    if (WaitForSingleObject(info_.hProcess, timeoutMs) != WAIT_OBJECT_0) return false;
+    return GetExitCodeProcess(info_.hProcess, &status) != FALSE;
+}
+
+bool DrivenProgram::Running() const
+{
+    return WaitForSingleObject(info_.hProcess, 0) == WAIT_TIMEOUT;
+}

@@ -1,0 +1,99 @@
+#include "import_patch.h"
+
+#define PSAPI_VERSION 2
+#include <psapi.h>
+
+#include <cstring>
+
+namespace {
+
+template <typename T>
+bool ReadRemote(HANDLE process, ULONG_PTR address, T& value)
+{
+    SIZE_T got = 0;
+    return ReadProcessMemory(process, reinterpret_cast<LPCVOID>(address), &value, sizeof value,
+                             &got) &&
+           got == sizeof value;
+}
+
+std::string ReadRemoteName(HANDLE process, ULONG_PTR address)
+{
+    char name[128] = {};
+    SIZE_T got = 0;
+    // A name near the end of a mapped range may make a full read fail; shorten and retry.
+    for (SIZE_T size = sizeof name - 1; size > 0; size /= 2) {
+        if (ReadProcessMemory(process, reinterpret_cast<LPCVOID>(address), name, size, &got)) break;
+    }
+    return std::string(name, strnlen(name, got));
+}
+
+// The slot of the import table that holds `function` of `dll`, or 0.
+ULONG_PTR FindImportSlot(HANDLE process, ULONG_PTR base, const char* dll, const char* function,
+                         std::string& why)
+{
+    IMAGE_DOS_HEADER dos{};
+    IMAGE_NT_HEADERS32 nt{};
+    if (!ReadRemote(process, base, dos) || !ReadRemote(process, base + dos.e_lfanew, nt)) {
+        why = "cannot read the image headers";
+        return 0;
+    }
+    const IMAGE_DATA_DIRECTORY imports =
+        nt.OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+    for (ULONG_PTR at = base + imports.VirtualAddress;; at += sizeof(IMAGE_IMPORT_DESCRIPTOR)) {
+        IMAGE_IMPORT_DESCRIPTOR descriptor{};
+        if (!ReadRemote(process, at, descriptor) || descriptor.Name == 0) break;
+        if (_stricmp(ReadRemoteName(process, base + descriptor.Name).c_str(), dll) != 0) continue;
+        const DWORD names = descriptor.OriginalFirstThunk ? descriptor.OriginalFirstThunk
+                                                          : descriptor.FirstThunk;
+        for (DWORD i = 0;; ++i) {
+            IMAGE_THUNK_DATA32 thunk{};
+            if (!ReadRemote(process, base + names + i * sizeof thunk, thunk) ||
+                thunk.u1.AddressOfData == 0)
+                break;
+            if (IMAGE_SNAP_BY_ORDINAL32(thunk.u1.Ordinal)) continue;
+            // IMAGE_IMPORT_BY_NAME: a 16-bit hint, then the name.
+            const std::string name = ReadRemoteName(process, base + thunk.u1.AddressOfData + 2);
+            if (name == function) return base + descriptor.FirstThunk + i * sizeof thunk;
+        }
+    }
+    why = std::string("no import of ") + function + " from " + dll;
+    return 0;
+}
+
+}  // namespace
+
+bool MakeImportReturnZero(HANDLE process, const char* dll, const char* function,
+                          unsigned short argumentBytes, std::string& why)
+{
+    HMODULE modules[1] = {};
+    DWORD needed = 0;
+    if (!EnumProcessModules(process, modules, sizeof modules, &needed) || needed == 0) {
+        why = "cannot list the process's modules";
+        return false;
+    }
+    const auto base = reinterpret_cast<ULONG_PTR>(modules[0]);  // the executable comes first
+    const ULONG_PTR slot = FindImportSlot(process, base, dll, function, why);
+    if (slot == 0) return false;
+
+    // xor eax, eax; ret argumentBytes
+    const unsigned char stub[] = {0x31, 0xC0, 0xC2, static_cast<unsigned char>(argumentBytes & 0xFF),
+                                  static_cast<unsigned char>(argumentBytes >> 8)};
+    void* code = VirtualAllocEx(process, nullptr, sizeof stub, MEM_COMMIT | MEM_RESERVE,
+                                PAGE_EXECUTE_READWRITE);
+    if (code == nullptr || !WriteProcessMemory(process, code, stub, sizeof stub, nullptr)) {
+        why = "cannot place the stub in the process";
+        return false;
+    }
+    DWORD oldProtection = 0;
+    auto* slotAddress = reinterpret_cast<void*>(slot);
+    if (!VirtualProtectEx(process, slotAddress, sizeof(DWORD), PAGE_READWRITE, &oldProtection)) {
+        why = "cannot make the import slot writable";
+        return false;
+    }
+    const auto target = static_cast<DWORD>(reinterpret_cast<ULONG_PTR>(code));
+    const bool written = WriteProcessMemory(process, slotAddress, &target, sizeof target, nullptr);
+    VirtualProtectEx(process, slotAddress, sizeof(DWORD), oldProtection, &oldProtection);
+    FlushInstructionCache(process, code, sizeof stub);
+    if (!written) why = "cannot write the import slot";
+    return written;
+}

@@ -1,0 +1,52 @@
+// The box harness: drives the shipped executable under Wine.
+//   box_harness scenario NAME EXE   one behaviour, checked; exit 0 when it holds
+//   box_harness show EXE            a headless run, every box printed and answered
+//   box_harness time EXE            the worker's time and the peak working set
+#include <cstring>
+#include <string>
+
+#include "headless_run.h"
+#include "report.h"
+#include "scenarios.h"
+
+namespace {
+
+struct Scenario {
+    const char* name;
+    int (*run)(const std::string& exe);
+};
+
+constexpr Scenario kScenarios[] = {
+    {"shows_sum_and_closing_message", ShowsSumAndClosingMessage},
+    {"reports_missing_data_file", ReportsMissingDataFile},
+    {"exit_status_when_worker_cannot_start", ExitStatusWhenWorkerCannotStart},
+    {"ends_with_worker_box_still_shown", EndsWithWorkerBoxStillShown},
+    {"ends_while_worker_still_reads", EndsWhileWorkerStillReads},
+    {"keeps_file_open_while_sum_shown", KeepsFileOpenWhileSumShown},
+    {"touches_no_file_before_the_worker", TouchesNoFileBeforeTheWorker},
+    {"ignores_command_line", IgnoresCommandLine},
+    {"reports_invalid_content", ReportsInvalidContent},
+};
+
+int Usage()
+{
+    Print("usage: box_harness scenario NAME EXE | show EXE | time EXE");
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 3) return Usage();
+    const std::string mode = argv[1];
+    if (mode == "show" && argc == 3) return RunHeadless(argv[2]);
+    if (mode == "time" && argc == 3) return TimeWorker(argv[2]);
+    if (mode == "scenario" && argc == 4) {
+        for (const Scenario& scenario : kScenarios)
+            if (std::strcmp(scenario.name, argv[2]) == 0) return scenario.run(argv[3]);
+        Print(std::string("unknown scenario ") + argv[2]);
+        return 2;
+    }
+    return Usage();
+}

@@ -1,0 +1,253 @@
+// Each scenario runs the shipped executable once and checks one behaviour of it.
+#include "scenarios.h"
+
+#include <windows.h>
+
+#include <string>
+
+#include "data_file.h"
+#include "driven_program.h"
+#include "import_patch.h"
+#include "report.h"
+
+namespace {
+
+constexpr DWORD kBoxTimeoutMs = 60000;    // Wine's start and the count both fit well inside
+constexpr DWORD kExitTimeoutMs = 10000;
+constexpr DWORD kQuietPeriodMs = 1500;    // long enough for a wrong box to show up
+
+const std::string kMainCaption = "Teste";
+const std::string kWorkerCaption = "Thread";
+const std::string kGreeting = "Aplicativo thread";
+const std::string kAnnouncement = "Vamos criar o thread!";
+const std::string kCreationFailed = "Falha em criar o thread!";
+const std::string kWaitOver = "J\xE1 esperamos bastante...";
+const std::string kCannotOpen = "Imposs\xEDvel abrir o arquivo";
+const std::string kSumOfOneTwoThree = "A soma \xE9: 6.000000";
+
+std::string Describe(const Box& box)
+{
+    return "[" + Utf8FromCp1252(box.caption) + "] " + Utf8FromCp1252(box.text) +
+           (box.fromMainThread ? " (main thread)" : " (other thread)");
+}
+
+// A box with this caption and text, from the main thread or another, with no owner
+// window, one OK button and no icon.
+void ExpectBox(Report& report, const Box& box, const std::string& caption, const std::string& text,
+               bool fromMainThread)
+{
+    const std::string expected = "[" + Utf8FromCp1252(caption) + "] " + Utf8FromCp1252(text);
+    report.Check(box.caption == caption && box.text == text,
+                 "box " + expected + (box.caption == caption && box.text == text
+                                          ? ""
+                                          : ", but it was " + Describe(box)));
+    report.Check(box.fromMainThread == fromMainThread,
+                 std::string("shown by ") + (fromMainThread ? "the main thread" : "another thread"));
+    report.Check(!box.hasOwner, "no owner window");
+    report.Check(box.okButtonOnly, "one OK button only (" + std::to_string(box.visibleButtons) +
+                                       " visible buttons)");
+    report.Check(!box.showsIcon, "no icon");
+}
+
+bool Next(Report& report, DrivenProgram& program, Box& box, const std::string& what,
+          DWORD timeoutMs = kBoxTimeoutMs)
+{
+    return report.Check(program.NextBox(box, timeoutMs), "a box comes: " + what);
+}
+
+// Greeting and announcement, each answered; false if either is missing.
+bool PassTheFirstTwoBoxes(Report& report, DrivenProgram& program)
+{
+    Box box;
+    if (!Next(report, program, box, "the greeting")) return false;
+    ExpectBox(report, box, kMainCaption, kGreeting, true);
+    program.Answer(box);
+    if (!Next(report, program, box, "the announcement")) return false;
+    ExpectBox(report, box, kMainCaption, kAnnouncement, true);
+    program.Answer(box);
+    return true;
+}
+
+// The worker's box and the closing box, in whatever order they come.
+bool CollectLastTwoBoxes(Report& report, DrivenProgram& program, Box& worker, Box& closing)
+{
+    Box first, second;
+    if (!Next(report, program, first, "the worker's result or the closing message")) return false;
+    if (!Next(report, program, second, "the other of the two")) return false;
+    const bool workerFirst = !first.fromMainThread;
+    worker = workerFirst ? first : second;
+    closing = workerFirst ? second : first;
+    report.Note(std::string("the worker's box came ") + (workerFirst ? "first" : "second"));
+    return true;
+}
+
+void ExpectExit(Report& report, DrivenProgram& program, DWORD expected)
+{
+    DWORD status = 0;
+    const bool exited = program.Exited(kExitTimeoutMs, status);
+    report.Check(exited, "the process ends");
+    if (exited) report.Check(status == expected, "exit status " + std::to_string(expected) +
+                                                     (status == expected ? "" : ", but it was " +
+                                                                                    std::to_string(status)));
+}
+
+// A whole run in which the worker shows `workerText`, answered worker first.
+int WholeRun(const std::string& exe, const std::string& workerText,
+             const std::string& commandTail = "", bool hidden = false)
+{
+    Report report;
+    DrivenProgram program;
+    if (!report.Check(program.Start(exe, commandTail, SW_HIDE, hidden), "the program starts"))
+        return report.ExitCode();
+    Box worker, closing;
+    if (PassTheFirstTwoBoxes(report, program) &&
+        CollectLastTwoBoxes(report, program, worker, closing)) {
+        ExpectBox(report, worker, kWorkerCaption, workerText, false);
+        ExpectBox(report, closing, kMainCaption, kWaitOver, true);
+        program.Answer(worker);
+        report.Check(!WaitFor([&] { return program.NewBoxShown(); }, kQuietPeriodMs),
+                     "no further box");
+        program.Answer(closing);
+        ExpectExit(report, program, 0);
+    }
+    return report.ExitCode();
+}
+
+}  // namespace
+
+int ShowsSumAndClosingMessage(const std::string& exe)
+{
+    WriteDataFile("1 2 3\n");
+    return WholeRun(exe, kSumOfOneTwoThree);
+}
+
+int ReportsMissingDataFile(const std::string& exe)
+{
+    RemoveDataFile();
+    return WholeRun(exe, kCannotOpen);
+}
+
+int ReportsInvalidContent(const std::string& exe)
+{
+    WriteDataFile("1 2\nabc\n");
+    return WholeRun(exe, "O arquivo cont\xE9m um valor inv\xE1lido na linha 2");
+}
+
+int IgnoresCommandLine(const std::string& exe)
+{
+    WriteDataFile("1 2 3\n");
+    return WholeRun(exe, kSumOfOneTwoThree, "/x \"a b\" --help 123 C:\\outro.txt", true);
+}
+
+int ExitStatusWhenWorkerCannotStart(const std::string& exe)
+{
+    WriteDataFile("1 2 3\n");
+    Report report;
+    DrivenProgram program;
+    if (!report.Check(program.Start(exe), "the program starts")) return report.ExitCode();
+    Box box;
+    if (!Next(report, program, box, "the greeting")) return report.ExitCode();
+    ExpectBox(report, box, kMainCaption, kGreeting, true);
+    std::string why;
+    if (!report.Check(MakeImportReturnZero(program.process(), "kernel32.dll", "CreateThread", 24, why),
+                      "CreateThread made to fail in the running program " + why))
+        return report.ExitCode();
+    program.Answer(box);
+    if (!Next(report, program, box, "the announcement")) return report.ExitCode();
+    ExpectBox(report, box, kMainCaption, kAnnouncement, true);
+    program.Answer(box);
+    if (!Next(report, program, box, "the failure message")) return report.ExitCode();
+    ExpectBox(report, box, kMainCaption, kCreationFailed, true);
+    report.Check(!WaitFor([&] { return program.NewBoxShown(); }, kQuietPeriodMs),
+                 "no worker box and no closing message while it stands");
+    program.Answer(box);
+    bool newBox = false;
+    WaitFor([&] { return !program.Running() || (newBox = program.NewBoxShown()); }, kExitTimeoutMs);
+    report.Check(!newBox, "no box after it");
+    ExpectExit(report, program, 1);
+    return report.ExitCode();
+}
+
+int EndsWithWorkerBoxStillShown(const std::string& exe)
+{
+    WriteDataFile("1 2 3\n");
+    Report report;
+    DrivenProgram program;
+    if (!report.Check(program.Start(exe), "the program starts")) return report.ExitCode();
+    Box worker, closing;
+    if (PassTheFirstTwoBoxes(report, program) &&
+        CollectLastTwoBoxes(report, program, worker, closing)) {
+        ExpectBox(report, worker, kWorkerCaption, kSumOfOneTwoThree, false);
+        ExpectBox(report, closing, kMainCaption, kWaitOver, true);
+        program.Answer(closing);  // the worker's box stays unanswered
+        ExpectExit(report, program, 0);
+        report.Check(!IsWindow(worker.window), "the worker's box is gone with the process");
+    }
+    return report.ExitCode();
+}
+
+int EndsWhileWorkerStillReads(const std::string& exe)
+{
+    WriteLongDataFile();
+    Report report;
+    DrivenProgram program;
+    if (!report.Check(program.Start(exe), "the program starts")) return report.ExitCode();
+    Box closing;
+    if (PassTheFirstTwoBoxes(report, program) &&
+        Next(report, program, closing, "the closing message")) {
+        ExpectBox(report, closing, kMainCaption, kWaitOver, true);
+        report.Check(DataFileSharingViolation(), "the worker still holds the data file open");
+        report.Check(!program.NewBoxShown(), "no sum yet");
+        program.Answer(closing);
+        ExpectExit(report, program, 0);
+        report.Check(!program.NewBoxShown(), "no sum box ever");
+    }
+    return report.ExitCode();
+}
+
+int KeepsFileOpenWhileSumShown(const std::string& exe)
+{
+    WriteDataFile("1 2 3\n");
+    Report report;
+    DrivenProgram program;
+    if (!report.Check(program.Start(exe), "the program starts")) return report.ExitCode();
+    Box worker, closing;
+    if (PassTheFirstTwoBoxes(report, program) &&
+        CollectLastTwoBoxes(report, program, worker, closing)) {
+        ExpectBox(report, worker, kWorkerCaption, kSumOfOneTwoThree, false);
+        report.Check(DataFileSharingViolation(),
+                     "while the sum is shown an exclusive open fails with a sharing violation");
+        program.Answer(worker);
+        report.Check(WaitFor([] { return DataFileOpensExclusively(); }, kExitTimeoutMs),
+                     "once it is answered the file is closed");
+        program.Answer(closing);
+        ExpectExit(report, program, 0);
+    }
+    return report.ExitCode();
+}
+
+int TouchesNoFileBeforeTheWorker(const std::string& exe)
+{
+    WriteDataFile("1 2 3\n");
+    Report report;
+    DrivenProgram program;
+    ExclusiveHold hold;
+    if (!report.Check(hold.Take(), "the data file held open without sharing")) return report.ExitCode();
+    if (!report.Check(program.Start(exe), "the program starts")) return report.ExitCode();
+    Box box;
+    if (!Next(report, program, box, "the greeting")) return report.ExitCode();
+    ExpectBox(report, box, kMainCaption, kGreeting, true);
+    program.Answer(box);
+    if (!Next(report, program, box, "the announcement")) return report.ExitCode();
+    ExpectBox(report, box, kMainCaption, kAnnouncement, true);
+    hold.Release();
+    program.Answer(box);
+    Box worker, closing;
+    if (CollectLastTwoBoxes(report, program, worker, closing)) {
+        ExpectBox(report, worker, kWorkerCaption, kSumOfOneTwoThree, false);
+        program.Answer(worker);
+        program.Answer(closing);
+        ExpectExit(report, program, 0);
+    }
+    return report.ExitCode();
+}
