@@ -14,10 +14,10 @@ HANDLE OpenExclusively()
                        nullptr);
 }
 
-// Bytes of the long file: as slow to read as the program's fastest path allows is no
-// use, so the size is chosen for the slowest-reading content by far, long exponents.
+// The long file: numbers with long exponents read several times slower than plain
+// ones, so 400 MiB of them take the worker seconds, many times the count.
 constexpr char kLongFileLine[] = "1e0000000000000000000000000000000000000000000000000000001\n";
-constexpr unsigned long long kLongFileBytes = 1500ull * 1024 * 1024;
+constexpr unsigned long long kLongFileBytes = 400ull * 1024 * 1024;
 
 }  // namespace
 

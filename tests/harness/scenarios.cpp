@@ -91,11 +91,12 @@ void ExpectExit(Report& report, DrivenProgram& program, DWORD expected)
                                                                                     std::to_string(status)));
 }
 
+bool Written(Report& report, bool written) { return report.Check(written, "the data file prepared"); }
+
 // A whole run in which the worker shows `workerText`, answered worker first.
-int WholeRun(const std::string& exe, const std::string& workerText,
+int WholeRun(Report& report, const std::string& exe, const std::string& workerText,
              const std::string& commandTail = "", bool hidden = false)
 {
-    Report report;
     DrivenProgram program;
     if (!report.Check(program.Start(exe, commandTail, SW_HIDE, hidden), "the program starts"))
         return report.ExitCode();
@@ -117,32 +118,38 @@ int WholeRun(const std::string& exe, const std::string& workerText,
 
 int ShowsSumAndClosingMessage(const std::string& exe)
 {
-    WriteDataFile("1 2 3\n");
-    return WholeRun(exe, kSumOfOneTwoThree);
+    Report report;
+    if (!Written(report, WriteDataFile("1 2 3\n"))) return report.ExitCode();
+    return WholeRun(report, exe, kSumOfOneTwoThree);
 }
 
 int ReportsMissingDataFile(const std::string& exe)
 {
+    Report report;
     RemoveDataFile();
-    return WholeRun(exe, kCannotOpen);
+    if (!Written(report, GetFileAttributesA(kDataFilePath) == INVALID_FILE_ATTRIBUTES))
+        return report.ExitCode();
+    return WholeRun(report, exe, kCannotOpen);
 }
 
 int ReportsInvalidContent(const std::string& exe)
 {
-    WriteDataFile("1 2\nabc\n");
-    return WholeRun(exe, "O arquivo cont\xE9m um valor inv\xE1lido na linha 2");
+    Report report;
+    if (!Written(report, WriteDataFile("1 2\nabc\n"))) return report.ExitCode();
+    return WholeRun(report, exe, "O arquivo cont\xE9m um valor inv\xE1lido na linha 2");
 }
 
 int IgnoresCommandLine(const std::string& exe)
 {
-    WriteDataFile("1 2 3\n");
-    return WholeRun(exe, kSumOfOneTwoThree, "/x \"a b\" --help 123 C:\\outro.txt", true);
+    Report report;
+    if (!Written(report, WriteDataFile("1 2 3\n"))) return report.ExitCode();
+    return WholeRun(report, exe, kSumOfOneTwoThree, "/x \"a b\" --help 123 C:\\outro.txt", true);
 }
 
 int ExitStatusWhenWorkerCannotStart(const std::string& exe)
 {
-    WriteDataFile("1 2 3\n");
     Report report;
+    if (!Written(report, WriteDataFile("1 2 3\n"))) return report.ExitCode();
     DrivenProgram program;
     if (!report.Check(program.Start(exe), "the program starts")) return report.ExitCode();
     Box box;
@@ -170,8 +177,8 @@ int ExitStatusWhenWorkerCannotStart(const std::string& exe)
 
 int EndsWithWorkerBoxStillShown(const std::string& exe)
 {
-    WriteDataFile("1 2 3\n");
     Report report;
+    if (!Written(report, WriteDataFile("1 2 3\n"))) return report.ExitCode();
     DrivenProgram program;
     if (!report.Check(program.Start(exe), "the program starts")) return report.ExitCode();
     Box worker, closing;
@@ -188,8 +195,8 @@ int EndsWithWorkerBoxStillShown(const std::string& exe)
 
 int EndsWhileWorkerStillReads(const std::string& exe)
 {
-    WriteLongDataFile();
     Report report;
+    if (!Written(report, WriteLongDataFile())) return report.ExitCode();
     DrivenProgram program;
     if (!report.Check(program.Start(exe), "the program starts")) return report.ExitCode();
     Box closing;
@@ -202,13 +209,14 @@ int EndsWhileWorkerStillReads(const std::string& exe)
         ExpectExit(report, program, 0);
         report.Check(!program.NewBoxShown(), "no sum box ever");
     }
+    RemoveDataFile();  // no need to keep its hundreds of megabytes
     return report.ExitCode();
 }
 
 int KeepsFileOpenWhileSumShown(const std::string& exe)
 {
-    WriteDataFile("1 2 3\n");
     Report report;
+    if (!Written(report, WriteDataFile("1 2 3\n"))) return report.ExitCode();
     DrivenProgram program;
     if (!report.Check(program.Start(exe), "the program starts")) return report.ExitCode();
     Box worker, closing;
@@ -228,8 +236,8 @@ int KeepsFileOpenWhileSumShown(const std::string& exe)
 
 int TouchesNoFileBeforeTheWorker(const std::string& exe)
 {
-    WriteDataFile("1 2 3\n");
     Report report;
+    if (!Written(report, WriteDataFile("1 2 3\n"))) return report.ExitCode();
     DrivenProgram program;
     ExclusiveHold hold;
     if (!report.Check(hold.Take(), "the data file held open without sharing")) return report.ExitCode();

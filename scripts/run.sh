@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# Sets everything up, builds, and runs the program under Wine with FILE as its C:\teste.txt.
+set -euo pipefail
+
+usage() {
+  cat <<'TEXT'
+Usage: scripts/run.sh [FILE]
+
+Builds the program and runs it under Wine, with FILE (default: examples/teste.txt)
+copied to its C:\teste.txt.
+
+With a display (DISPLAY set), the program's message boxes open on it and you answer
+them yourself. Without one, a harness answers each box as it comes and prints it
+(caption: text), then the program's exit status; the script ends with that status.
+TEXT
+}
+
+case ${1:-} in
+  -h|--help) usage; exit 0 ;;
+  -*) usage >&2; exit 2 ;;
+esac
+[ $# -le 1 ] || { usage >&2; exit 2; }
+
+source "$(dirname "$0")/setup.sh"
+file=${1:-$project_dir/examples/teste.txt}
+if [ ! -f "$file" ] || [ ! -r "$file" ]; then
+  echo "run.sh: cannot read the data file '$file'" >&2
+  exit 2
+fi
+
+need_packages "${base_packages[@]}"
+build_project >/dev/null
+exe="$build_dir/aplicativo-thread.exe"
+
+if [ -n "${DISPLAY:-}" ]; then
+  prefix=$wine_prefix_desktop
+  "$project_dir/tests/wine/start.sh" "$prefix" desktop
+  cp "$file" "$prefix/drive_c/teste.txt"
+  echo "The program's boxes open on $DISPLAY; answer them there."
+  status=0
+  WINEPREFIX="$prefix" WINEARCH=win32 WINEDEBUG=-all wine "$exe" || status=$?
+  echo "exit status $status"
+else
+  prefix=$wine_prefix_null
+  echo "No display: the boxes are answered as they come and printed here."
+  "$project_dir/tests/wine/start.sh" "$prefix" null
+  cp "$file" "$prefix/drive_c/teste.txt"
+  charmap=$(locale charmap 2>/dev/null || echo UTF-8)
+  set +e
+  "$build_dir/wine-exec.sh" "$build_dir/tests/harness/box_harness.exe" show "$exe" |
+    iconv -f UTF-8 -t "$charmap//TRANSLIT"
+  status=${PIPESTATUS[0]}
+  set -e
+fi
+"$project_dir/tests/wine/stop.sh" "$prefix"
+exit "$status"
