@@ -2,10 +2,12 @@
 //   box_harness scenario NAME EXE   one behaviour, checked; exit 0 when it holds
 //   box_harness show EXE            a headless run, every box printed and answered
 //   box_harness time EXE            the worker's time and the peak working set
+//   box_harness photo EXE DIR       a run that stops for a photograph at each box
 #include <cstring>
 #include <string>
 
 #include "headless_run.h"
+#include "photo_run.h"
 #include "report.h"
 #include "scenarios.h"
 
@@ -30,7 +32,7 @@ constexpr Scenario kScenarios[] = {
 
 int Usage()
 {
-    Print("usage: box_harness scenario NAME EXE | show EXE | time EXE");
+    Print("usage: box_harness scenario NAME EXE | show EXE | time EXE | photo EXE DIR");
     return 2;
 }
 
@@ -42,6 +44,7 @@ int main(int argc, char** argv)
     const std::string mode = argv[1];
     if (mode == "show" && argc == 3) return RunHeadless(argv[2]);
     if (mode == "time" && argc == 3) return TimeWorker(argv[2]);
+    if (mode == "photo" && argc == 4) return RunForPhotographs(argv[2], argv[3]);
     if (mode == "scenario" && argc == 4) {
         for (const Scenario& scenario : kScenarios)
             if (std::strcmp(scenario.name, argv[2]) == 0) return scenario.run(argv[3]);

@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# Photographs a whole run: the program under Wine's normal graphics driver on a virtual
+# X display, one picture per box, and the sum beside the closing message.
+# Pictures go to docs/pictures/. Usage: scripts/photograph.sh [FILE]
+set -euo pipefail
+source "$(dirname "$0")/setup.sh"
+file=${1:-$project_dir/examples/teste.txt}
+[ -r "$file" ] || { echo "photograph.sh: cannot read '$file'" >&2; exit 2; }
+
+need_packages "${base_packages[@]}" xvfb imagemagick
+build_project >/dev/null
+
+out="$project_dir/docs/pictures"
+work="$build_dir/photos"
+rm -rf "$work"
+mkdir -p "$out" "$work"
+
+# A display number nobody uses.
+display=99
+while [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ]; do display=$((display + 1)); done
+Xvfb ":$display" -screen 0 760x360x24 -br -nolisten tcp </dev/null >/dev/null 2>&1 &
+xvfb=$!
+prefix=$wine_prefix_desktop
+cleanup() {
+  DISPLAY=":$display" "$project_dir/tests/wine/stop.sh" "$prefix"
+  kill "$xvfb" 2>/dev/null || true
+}
+trap cleanup EXIT
+for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X$display" ] && break; sleep 0.1; done
+export DISPLAY=":$display"
+
+"$project_dir/tests/wine/start.sh" "$prefix" desktop
+# The title bars' buttons are drawn with Wine's Marlett, which this Wine does not find in
+# its own folder: a copy in the prefix's font folder does.
+marlett=/usr/share/wine/fonts/marlett.ttf
+if [ -f "$marlett" ] && [ ! -f "$prefix/drive_c/windows/Fonts/marlett.ttf" ]; then
+  cp "$marlett" "$prefix/drive_c/windows/Fonts/"
+  WINEPREFIX="$prefix" wineserver -k || true
+  "$project_dir/tests/wine/start.sh" "$prefix" desktop
+fi
+cp "$file" "$prefix/drive_c/teste.txt"
+# In a Wine desktop of its own, Wine draws the boxes' title bars itself: there is no
+# window manager on the virtual display to do it.
+WINEPREFIX="$prefix" WINEARCH=win32 WINEDEBUG=-all \
+  wine explorer /desktop=photographs,720x320 \
+  "$build_dir/tests/harness/box_harness.exe" photo "$build_dir/aplicativo-thread.exe" "$work" &
+harness=$!
+
+for name in greeting announcement result-and-closing; do
+  for _ in $(seq 600); do [ -e "$work/$name.ready" ] && break; sleep 0.1; done
+  [ -e "$work/$name.ready" ] || { echo "photograph.sh: no '$name' moment came" >&2; exit 1; }
+  import -window root "$work/$name.png"
+  # Off with the display's black edge, then the desktop around the boxes, leaving a margin.
+  convert "$work/$name.png" -trim +repage -trim +repage -bordercolor '#236e96' -border 12 \
+    "$out/$name.png"
+  touch "$work/$name.done"
+  echo "photographed $name: docs/pictures/$name.png"
+done
+wait "$harness"
