@@ -12,6 +12,14 @@ as_root() {
 # The packages of the cross-build, its tests and Wine.
 base_packages=(cmake make g++-mingw-w64-i686-posix googletest wine wine32:i386 icoutils)
 
+# What the tests need beyond that: clang and its fuzzing runtime for the reader's fuzz run.
+test_packages() {
+  need_packages clang
+  local major
+  major=$(clang -dumpversion | cut -d. -f1)
+  if apt-cache show "libclang-rt-$major-dev" >/dev/null 2>&1; then need_packages "libclang-rt-$major-dev"; fi
+}
+
 need_packages() {
   local missing=() pkg
   for pkg in "$@"; do

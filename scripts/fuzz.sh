@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Fuzzes the reader natively (libFuzzer, AddressSanitizer, UndefinedBehaviorSanitizer),
+# checking it against a simple reference reading on every input.
+# Usage: scripts/fuzz.sh [SECONDS]   (default 600; new inputs go to build/fuzz/corpus)
+#        scripts/fuzz.sh --built FUZZER SECONDS   (what the tests run: no set-up)
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+seeds="$here/../tests/fuzz/seeds"
+
+if [ "${1:-}" = "--built" ]; then
+  fuzzer=$2
+  seconds=$3
+else
+  seconds=${1:-600}
+  source "$here/setup.sh"
+  test_packages
+  cmake -S "$project_dir/tests/fuzz" -B "$build_dir/fuzz" -DCMAKE_CXX_COMPILER=clang++ \
+    -DCMAKE_BUILD_TYPE=Release >/dev/null
+  cmake --build "$build_dir/fuzz" >/dev/null
+  fuzzer="$build_dir/fuzz/reader_fuzz"
+fi
+[[ $seconds =~ ^[1-9][0-9]*$ ]] || { echo "usage: scripts/fuzz.sh [SECONDS]" >&2; exit 2; }
+
+corpus="$(dirname "$fuzzer")/corpus"
+mkdir -p "$corpus"
+# Long inputs let numbers run across many blocks; the memory limit catches any growth.
+exec "$fuzzer" "$corpus" "$seeds" -max_total_time="$seconds" -max_len=65536 -rss_limit_mb=1024 \
+  -malloc_limit_mb=256 -timeout=20 -print_final_stats=1
