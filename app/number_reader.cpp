@@ -53,9 +53,9 @@ constexpr double kInfinity = std::numeric_limits<double>::infinity();
 constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                    1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
                                    1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-constexpr std::size_t kFastFractionDigits = 22;
 constexpr std::size_t kShortDigits = 9;  // any 9 digits fit in 32 bits
 constexpr std::size_t kFastDigits = 19;  // any 19 digits fit in 64 bits
+static_assert(kFastDigits < sizeof kPowersOfTen / sizeof kPowersOfTen[0]);
 constexpr std::uint64_t kFastMantissaLimit = std::uint64_t{1} << 53;
 
 // Short texts go straight to from_chars; longer ones through LongNumber, whose
@@ -67,8 +67,8 @@ constexpr std::ptrdiff_t kDirectTextLimit = 100;
 constexpr int kKeptDigits = 800;
 // Far beyond any decimal exponent a finite double or its rounding can need.
 constexpr std::int64_t kExponentCap = 1000000000;
-constexpr std::int64_t kOverflowExponent = 310;    // 0.1e310 is beyond the largest double
-constexpr std::int64_t kUnderflowExponent = -330;  // 1e-330 rounds to zero
+constexpr std::int64_t kOverflowExponent = 310;    // above it: at least 1e310, past the largest double
+constexpr std::int64_t kUnderflowExponent = -330;  // below it: under 1e-330, which rounds to zero
 
 enum class Scan { Complete, Invalid, NeedMore };
 
@@ -314,7 +314,7 @@ std::uint64_t LongMantissa(const char* from, const char* to)
     if (digitCount <= kShortDigits)
         return {Scan::Complete, q, Narrow(negative, static_cast<double>(static_cast<std::int32_t>(mantissa)) /
                                                        kPowersOfTen[fractionDigits])};
-    if (digitCount <= kFastDigits && fractionDigits <= kFastFractionDigits) {
+    if (digitCount <= kFastDigits) {
         const std::uint64_t wide = LongMantissa(digitsStart, q);
         if (wide <= kFastMantissaLimit)
             return {Scan::Complete, q, Narrow(negative, static_cast<double>(wide) /
