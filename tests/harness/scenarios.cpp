@@ -3,6 +3,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <string>
 
 #include "data_file.h"
@@ -55,15 +56,20 @@ bool Next(Report& report, DrivenProgram& program, Box& box, const std::string& w
     return report.Check(program.NextBox(box, timeoutMs), "a box comes: " + what);
 }
 
-// Greeting and announcement, each answered; false if either is missing.
-bool PassTheFirstTwoBoxes(Report& report, DrivenProgram& program)
+// Greeting and announcement, each answered; false if either is missing. The hooks run
+// while the box stands, just before it is answered; a hook returning false ends the run.
+bool PassTheFirstTwoBoxes(Report& report, DrivenProgram& program,
+                          const std::function<bool()>& whileGreeting = nullptr,
+                          const std::function<void()>& whileAnnouncement = nullptr)
 {
     Box box;
     if (!Next(report, program, box, "the greeting")) return false;
     ExpectBox(report, box, kMainCaption, kGreeting, true);
+    if (whileGreeting && !whileGreeting()) return false;
     program.Answer(box);
     if (!Next(report, program, box, "the announcement")) return false;
     ExpectBox(report, box, kMainCaption, kAnnouncement, true);
+    if (whileAnnouncement) whileAnnouncement();
     program.Answer(box);
     return true;
 }
@@ -91,18 +97,40 @@ void ExpectExit(Report& report, DrivenProgram& program, DWORD expected)
                                                                                     std::to_string(status)));
 }
 
+// After the last answer: the process ends with `expected` and shows nothing more first.
+void ExpectEndWithoutAnotherBox(Report& report, DrivenProgram& program, DWORD expected)
+{
+    bool newBox = false;
+    WaitFor([&] { return !program.Running() || (newBox = program.NewBoxShown()); }, kExitTimeoutMs);
+    report.Check(!newBox, "no box after it");
+    ExpectExit(report, program, expected);
+}
+
 bool Written(Report& report, bool written) { return report.Check(written, "the data file prepared"); }
+
+bool Started(Report& report, DrivenProgram& program, const std::string& exe,
+             const std::string& commandTail = "", bool hidden = false)
+{
+    return report.Check(program.Start(exe, commandTail, SW_HIDE, hidden), "the program starts");
+}
+
+// From the start to the moment the worker's box and the closing box both stand.
+bool ReachTheLastTwoBoxes(Report& report, DrivenProgram& program, const std::string& exe,
+                          Box& worker, Box& closing, const std::string& commandTail = "",
+                          bool hidden = false)
+{
+    return Started(report, program, exe, commandTail, hidden) &&
+           PassTheFirstTwoBoxes(report, program) &&
+           CollectLastTwoBoxes(report, program, worker, closing);
+}
 
 // A whole run in which the worker shows `workerText`, answered worker first.
 int WholeRun(Report& report, const std::string& exe, const std::string& workerText,
              const std::string& commandTail = "", bool hidden = false)
 {
     DrivenProgram program;
-    if (!report.Check(program.Start(exe, commandTail, SW_HIDE, hidden), "the program starts"))
-        return report.ExitCode();
     Box worker, closing;
-    if (PassTheFirstTwoBoxes(report, program) &&
-        CollectLastTwoBoxes(report, program, worker, closing)) {
+    if (ReachTheLastTwoBoxes(report, program, exe, worker, closing, commandTail, hidden)) {
         ExpectBox(report, worker, kWorkerCaption, workerText, false);
         ExpectBox(report, closing, kMainCaption, kWaitOver, true);
         program.Answer(worker);
@@ -151,27 +179,23 @@ int ExitStatusWhenWorkerCannotStart(const std::string& exe)
     Report report;
     if (!Written(report, WriteDataFile("1 2 3\n"))) return report.ExitCode();
     DrivenProgram program;
-    if (!report.Check(program.Start(exe), "the program starts")) return report.ExitCode();
-    Box box;
-    if (!Next(report, program, box, "the greeting")) return report.ExitCode();
-    ExpectBox(report, box, kMainCaption, kGreeting, true);
-    std::string why;
-    if (!report.Check(MakeImportReturnZero(program.process(), "kernel32.dll", "CreateThread", 24, why),
-                      "CreateThread made to fail in the running program " + why))
+    // While the greeting stands the loader has bound the imports: CreateThread's slot
+    // now holds where the call goes.
+    const auto breakCreateThread = [&] {
+        std::string why;
+        return report.Check(
+            MakeImportReturnZero(program.process(), "kernel32.dll", "CreateThread", 24, why),
+            "CreateThread made to fail in the running program " + why);
+    };
+    if (!Started(report, program, exe) || !PassTheFirstTwoBoxes(report, program, breakCreateThread))
         return report.ExitCode();
-    program.Answer(box);
-    if (!Next(report, program, box, "the announcement")) return report.ExitCode();
-    ExpectBox(report, box, kMainCaption, kAnnouncement, true);
-    program.Answer(box);
+    Box box;
     if (!Next(report, program, box, "the failure message")) return report.ExitCode();
     ExpectBox(report, box, kMainCaption, kCreationFailed, true);
     report.Check(!WaitFor([&] { return program.NewBoxShown(); }, kQuietPeriodMs),
                  "no worker box and no closing message while it stands");
     program.Answer(box);
-    bool newBox = false;
-    WaitFor([&] { return !program.Running() || (newBox = program.NewBoxShown()); }, kExitTimeoutMs);
-    report.Check(!newBox, "no box after it");
-    ExpectExit(report, program, 1);
+    ExpectEndWithoutAnotherBox(report, program, 1);
     return report.ExitCode();
 }
 
@@ -180,10 +204,8 @@ int EndsWithWorkerBoxStillShown(const std::string& exe)
     Report report;
     if (!Written(report, WriteDataFile("1 2 3\n"))) return report.ExitCode();
     DrivenProgram program;
-    if (!report.Check(program.Start(exe), "the program starts")) return report.ExitCode();
     Box worker, closing;
-    if (PassTheFirstTwoBoxes(report, program) &&
-        CollectLastTwoBoxes(report, program, worker, closing)) {
+    if (ReachTheLastTwoBoxes(report, program, exe, worker, closing)) {
         ExpectBox(report, worker, kWorkerCaption, kSumOfOneTwoThree, false);
         ExpectBox(report, closing, kMainCaption, kWaitOver, true);
         program.Answer(closing);  // the worker's box stays unanswered
@@ -198,16 +220,14 @@ int EndsWhileWorkerStillReads(const std::string& exe)
     Report report;
     if (!Written(report, WriteLongDataFile())) return report.ExitCode();
     DrivenProgram program;
-    if (!report.Check(program.Start(exe), "the program starts")) return report.ExitCode();
     Box closing;
-    if (PassTheFirstTwoBoxes(report, program) &&
+    if (Started(report, program, exe) && PassTheFirstTwoBoxes(report, program) &&
         Next(report, program, closing, "the closing message")) {
         ExpectBox(report, closing, kMainCaption, kWaitOver, true);
         report.Check(DataFileSharingViolation(), "the worker still holds the data file open");
         report.Check(!program.NewBoxShown(), "no sum yet");
         program.Answer(closing);
-        ExpectExit(report, program, 0);
-        report.Check(!program.NewBoxShown(), "no sum box ever");
+        ExpectEndWithoutAnotherBox(report, program, 0);
     }
     RemoveDataFile();  // no need to keep its hundreds of megabytes
     return report.ExitCode();
@@ -218,10 +238,8 @@ int KeepsFileOpenWhileSumShown(const std::string& exe)
     Report report;
     if (!Written(report, WriteDataFile("1 2 3\n"))) return report.ExitCode();
     DrivenProgram program;
-    if (!report.Check(program.Start(exe), "the program starts")) return report.ExitCode();
     Box worker, closing;
-    if (PassTheFirstTwoBoxes(report, program) &&
-        CollectLastTwoBoxes(report, program, worker, closing)) {
+    if (ReachTheLastTwoBoxes(report, program, exe, worker, closing)) {
         ExpectBox(report, worker, kWorkerCaption, kSumOfOneTwoThree, false);
         report.Check(DataFileSharingViolation(),
                      "while the sum is shown an exclusive open fails with a sharing violation");
@@ -238,18 +256,14 @@ int TouchesNoFileBeforeTheWorker(const std::string& exe)
 {
     Report report;
     if (!Written(report, WriteDataFile("1 2 3\n"))) return report.ExitCode();
-    DrivenProgram program;
+    // Held with no sharing until just before the announcement is answered: a worker that
+    // opened the file any earlier would find it locked and show no sum.
     ExclusiveHold hold;
     if (!report.Check(hold.Take(), "the data file held open without sharing")) return report.ExitCode();
-    if (!report.Check(program.Start(exe), "the program starts")) return report.ExitCode();
-    Box box;
-    if (!Next(report, program, box, "the greeting")) return report.ExitCode();
-    ExpectBox(report, box, kMainCaption, kGreeting, true);
-    program.Answer(box);
-    if (!Next(report, program, box, "the announcement")) return report.ExitCode();
-    ExpectBox(report, box, kMainCaption, kAnnouncement, true);
-    hold.Release();
-    program.Answer(box);
+    DrivenProgram program;
+    if (!Started(report, program, exe) ||
+        !PassTheFirstTwoBoxes(report, program, nullptr, [&] { hold.Release(); }))
+        return report.ExitCode();
     Box worker, closing;
     if (CollectLastTwoBoxes(report, program, worker, closing)) {
         ExpectBox(report, worker, kWorkerCaption, kSumOfOneTwoThree, false);
