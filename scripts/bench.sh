@@ -34,11 +34,12 @@ make_file long-line.txt sh -c 'yes 1.25 | head -n 40000000 | tr "\n" " "'
 
 prefix=$wine_prefix_null
 "$project_dir/tests/wine/start.sh" "$prefix" null
-trap '"$project_dir/tests/wine/stop.sh" "$prefix"' EXIT
+trap 'rm -f "$prefix/drive_c/teste.txt"; "$project_dir/tests/wine/stop.sh" "$prefix"' EXIT
 
 # Runs the program on a data file; prints the harness's lines (worker_seconds, ...).
 measure() {
-  ln -sf "$data/$1" "$prefix/drive_c/teste.txt"
+  # A copy, not a link: the tests write and delete C:\teste.txt in this prefix.
+  cp "$data/$1" "$prefix/drive_c/teste.txt"
   "$build_dir/wine-exec.sh" "$build_dir/tests/harness/box_harness.exe" time "$build_dir/aplicativo-thread.exe" |
     tr -d '\r'
 }

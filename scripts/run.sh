@@ -10,8 +10,9 @@ Builds the program and runs it under Wine, with FILE (default: examples/teste.tx
 copied to its C:\teste.txt.
 
 With a display (DISPLAY set), the program's message boxes open on it and you answer
-them yourself. Without one, a harness answers each box as it comes and prints it
-(caption: text), then the program's exit status; the script ends with that status.
+them yourself. Without one, a harness prints each box as it comes (caption: text) and
+answers it, the closing message only once the worker has shown its result; then it
+prints the program's exit status, and the script ends with that status.
 TEXT
 }
 
@@ -35,6 +36,7 @@ exe="$build_dir/aplicativo-thread.exe"
 if [ -n "${DISPLAY:-}" ]; then
   prefix=$wine_prefix_desktop
   "$project_dir/tests/wine/start.sh" "$prefix" desktop
+  rm -f "$prefix/drive_c/teste.txt"
   cp "$file" "$prefix/drive_c/teste.txt"
   echo "The program's boxes open on $DISPLAY; answer them there."
   status=0
@@ -44,6 +46,7 @@ else
   prefix=$wine_prefix_null
   echo "No display: the boxes are answered as they come and printed here."
   "$project_dir/tests/wine/start.sh" "$prefix" null
+  rm -f "$prefix/drive_c/teste.txt"
   cp "$file" "$prefix/drive_c/teste.txt"
   charmap=$(locale charmap 2>/dev/null || echo UTF-8)
   set +e

@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "driven_program.h"
+#include "program_texts.h"
 #include "report.h"
 
 namespace {
@@ -33,11 +34,27 @@ int RunHeadless(const std::string& exe)
 {
     DrivenProgram program;
     if (!program.Start(exe)) return Abandon("cannot start " + exe);
-    Box box;
+    // The closing message is printed as it comes but answered only once the worker has
+    // shown its result, as someone waiting for the sum would: answered at once, it would
+    // end the process before the sum of a long file.
+    Box box, closing;
+    bool closingWaits = false;
+    bool workerShown = false;
     while (program.NextBox(box, kBoxTimeoutMs)) {
         Print(Line(box));
+        if (box.fromMainThread && box.text == kWaitOver && !workerShown) {
+            closing = box;
+            closingWaits = true;
+            continue;
+        }
         program.Answer(box);
+        if (!box.fromMainThread) workerShown = true;
+        if (workerShown && closingWaits) {
+            program.Answer(closing);
+            closingWaits = false;
+        }
     }
+    if (closingWaits) program.Answer(closing);
     DWORD status = 0;
     if (!program.Exited(kExitTimeoutMs, status)) return Abandon("the program shows nothing and does not end");
     Print("exit status " + std::to_string(status));

@@ -9,6 +9,7 @@
 #include "data_file.h"
 #include "driven_program.h"
 #include "import_patch.h"
+#include "program_texts.h"
 #include "report.h"
 
 namespace {
@@ -17,13 +18,6 @@ constexpr DWORD kBoxTimeoutMs = 60000;    // Wine's start and the count both fit
 constexpr DWORD kExitTimeoutMs = 10000;
 constexpr DWORD kQuietPeriodMs = 1500;    // long enough for a wrong box to show up
 
-const std::string kMainCaption = "Teste";
-const std::string kWorkerCaption = "Thread";
-const std::string kGreeting = "Aplicativo thread";
-const std::string kAnnouncement = "Vamos criar o thread!";
-const std::string kCreationFailed = "Falha em criar o thread!";
-const std::string kWaitOver = "J\xE1 esperamos bastante...";
-const std::string kCannotOpen = "Imposs\xEDvel abrir o arquivo";
 const std::string kSumOfOneTwoThree = "A soma \xE9: 6.000000";
 
 std::string Describe(const Box& box)
