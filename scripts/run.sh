@@ -44,7 +44,7 @@ if [ -n "${DISPLAY:-}" ]; then
   echo "exit status $status"
 else
   prefix=$wine_prefix_null
-  echo "No display: the boxes are answered as they come and printed here."
+  echo "No display: each box is printed here as it comes, and answered."
   "$project_dir/tests/wine/start.sh" "$prefix" null
   rm -f "$prefix/drive_c/teste.txt"
   cp "$file" "$prefix/drive_c/teste.txt"
