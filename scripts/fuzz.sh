@@ -24,5 +24,6 @@ fi
 corpus="$(dirname "$fuzzer")/corpus"
 mkdir -p "$corpus"
 # Long inputs let numbers run across many blocks; the memory limit catches any growth.
+# An input on which the reader disagrees is kept in build/fuzz/ as crash-*.
 exec "$fuzzer" "$corpus" "$seeds" -max_total_time="$seconds" -max_len=65536 -rss_limit_mb=1024 \
-  -malloc_limit_mb=256 -timeout=20 -print_final_stats=1
+  -malloc_limit_mb=256 -timeout=20 -print_final_stats=1 -artifact_prefix="$(dirname "$fuzzer")/"
