@@ -311,14 +311,17 @@ std::uint64_t LongMantissa(const char* from, const char* to)
         return {Scan::Complete, e, ValueOfText(p, e)};
     }
 
-    if (digitCount <= kShortDigits)
-        return {Scan::Complete, q, Narrow(negative, static_cast<double>(static_cast<std::int32_t>(mantissa)) /
-                                                       kPowersOfTen[fractionDigits])};
+    if (digitCount <= kShortDigits) {
+        // Below 10^9, so signed: the signed conversion is the processor's single instruction.
+        const double whole = static_cast<std::int32_t>(mantissa);
+        return {Scan::Complete, q, Narrow(negative, whole / kPowersOfTen[fractionDigits])};
+    }
     if (digitCount <= kFastDigits) {
         const std::uint64_t wide = LongMantissa(digitsStart, q);
-        if (wide <= kFastMantissaLimit)
-            return {Scan::Complete, q, Narrow(negative, static_cast<double>(wide) /
-                                                           kPowersOfTen[fractionDigits])};
+        if (wide <= kFastMantissaLimit) {
+            const double whole = static_cast<double>(wide);
+            return {Scan::Complete, q, Narrow(negative, whole / kPowersOfTen[fractionDigits])};
+        }
     }
     return {Scan::Complete, q, ValueOfText(p, q)};
 }
