@@ -49,6 +49,8 @@ const std::vector<Row>& Rows()
         {"CR LF line ends", "1\r\n2\r\n3\r\n", 6.0f, 0},
         {"CR alone as line end", "1\r2\r3", 6.0f, 0},
         {"single precision total", "16777216 1", 16777216.0f, 0},
+        // A double total would reach 16777218 and narrow to it.
+        {"total rounded to float at each step", "16777216 1 1", 16777216.0f, 0},
         {"tenths", "0.1 0.2", 0.3f, 0},
         {"negative", "-2.5 1", -1.5f, 0},
         {"every form of number", "5 -5 +5 5. .5 1E2 -.25e1 2e+1 400e-2", 132.0f, 0},
@@ -56,6 +58,15 @@ const std::vector<Row>& Rows()
         {"a second point starts a number", "1.5.5", 2.0f, 0},
         {"leading zeros", "007 -000.5 0000000000000000000000000000000001", 7.5f, 0},
         {"many fraction digits", "0.1234567890123456789012345", 0.123456789f, 0},
+        // Twenty digits: a 64-bit mantissa would wrap to 1 here.
+        {"integer just above 2^64", "18446744073709551617", 18446744073709551616.0f, 0},
+        {"twenty digits with a fraction", "1844674407370955.1617", 1844674360770560.0f, 0},
+        // Found by tests/tools/find_division_rows.py: short numbers whose quotient lies near
+        // a point halfway between two floats, where dividing in float lands on the wrong one.
+        {"divided in double, not float: 55841.4553", "55841.4553", 55841.45703125f, 0},
+        {"divided in double, not float: 412576.752", "412576.752", 412576.75f, 0},
+        {"divided in double, not float: 6702666.61", "6702666.61", 6702666.5f, 0},
+        {"divided in double, not float: 9.38952981", "9.38952981", 9.389530181884766f, 0},
         // Rounded once, straight to float, this would be 1 + 2^-23.
         {"two roundings: decimal to double to float", "1.000000059604644775390625000000001", 1.0f, 0},
         {"exact double midpoint rounds to even", kDoubleMidpoint, 1.0f, 0},
@@ -103,9 +114,11 @@ const std::vector<Row>& Rows()
 }
 
 // Writes the bytes as they are, then reads them back in text mode, as the program does.
+// Each test has a file of its own: the tests run as parallel processes in one folder.
 SumOutcome ReadThroughFile(const Row& row, std::size_t blockSize)
 {
-    const std::string path = "reading_test.txt";
+    const std::string path =
+        std::string("reading_test_") + testing::UnitTest::GetInstance()->current_test_info()->name() + ".txt";
     {
         std::ofstream out(path, std::ios::binary | std::ios::trunc);
         out.write(row.content.data(), static_cast<std::streamsize>(row.content.size()));
