@@ -12,9 +12,10 @@ as_root() {
 # The packages of the cross-build, its tests and Wine.
 base_packages=(cmake make g++-mingw-w64-i686-posix googletest wine wine32:i386 icoutils)
 
-# What the tests need beyond that: clang and its fuzzing runtime for the reader's fuzz run.
+# What the tests need beyond that: Wine's 64-bit loader for the 64-bit prefix, and clang
+# with its fuzzing runtime for the reader's fuzz run.
 test_packages() {
-  need_packages clang
+  need_packages wine64 clang
   local major
   major=$(clang -dumpversion | cut -d. -f1)
   if apt-cache show "libclang-rt-$major-dev" >/dev/null 2>&1; then need_packages "libclang-rt-$major-dev"; fi

@@ -79,13 +79,19 @@ bool DataFileOpensExclusively()
     return true;
 }
 
-bool ExclusiveHold::Take()
+bool DataFileHold::Take(DWORD share)
 {
-    handle_ = OpenExclusively();
+    Release();
+    handle_ = CreateFileA(kDataFilePath, GENERIC_READ, share, nullptr, OPEN_EXISTING,
+                          FILE_ATTRIBUTE_NORMAL, nullptr);
     return handle_ != INVALID_HANDLE_VALUE;
 }
 
-void ExclusiveHold::Release()
+bool DataFileHold::TakeExclusively() { return Take(0); }
+
+bool DataFileHold::TakeSharingReadingOnly() { return Take(FILE_SHARE_READ); }
+
+void DataFileHold::Release()
 {
     if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
     handle_ = INVALID_HANDLE_VALUE;

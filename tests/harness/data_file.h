@@ -18,16 +18,18 @@ bool DataFileSharingViolation();
 // An exclusive open succeeds: nobody has the file open.
 bool DataFileOpensExclusively();
 
-// Holds the data file open with no sharing at all until released.
-class ExclusiveHold {
+// Holds the data file open, as another program would, until released.
+class DataFileHold {
 public:
-    ExclusiveHold() = default;
-    ExclusiveHold(const ExclusiveHold&) = delete;
-    ExclusiveHold& operator=(const ExclusiveHold&) = delete;
-    ~ExclusiveHold() { Release(); }
-    bool Take();
+    DataFileHold() = default;
+    DataFileHold(const DataFileHold&) = delete;
+    DataFileHold& operator=(const DataFileHold&) = delete;
+    ~DataFileHold() { Release(); }
+    bool TakeExclusively();             // reading, sharing nothing
+    bool TakeSharingReadingOnly();      // reading, letting others read but not write
     void Release();
 
 private:
+    bool Take(DWORD share);
     HANDLE handle_ = INVALID_HANDLE_VALUE;
 };

@@ -88,8 +88,10 @@ DrivenProgram::~DrivenProgram()
     CloseHandle(info_.hProcess);
 }
 
-bool DrivenProgram::Start(const std::string& exe, const std::string& commandTail, WORD showState,
-                          bool useShowState)
+namespace {
+
+bool CreateProgramProcess(const std::string& exe, const std::string& commandTail, WORD showState,
+                          bool useShowState, DWORD flags, PROCESS_INFORMATION& info)
 {
     const std::string path = WindowsPath(exe);
     std::string commandLine = "\"" + path + "\"";
@@ -102,8 +104,85 @@ bool DrivenProgram::Start(const std::string& exe, const std::string& commandTail
     }
     std::vector<char> line(commandLine.begin(), commandLine.end());
     line.push_back('\0');
-    return CreateProcessA(path.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                          &startup, &info_) != FALSE;
+    return CreateProcessA(path.c_str(), line.data(), nullptr, nullptr, FALSE, flags, nullptr, nullptr,
+                          &startup, &info) != FALSE;
+}
+
+constexpr DWORD kDebugEventTimeoutMs = 60000;
+constexpr unsigned char kBreakpoint = 0xCC;  // int3
+
+bool WriteByte(HANDLE process, ULONG_PTR address, unsigned char value)
+{
+    auto* at = reinterpret_cast<void*>(address);
+    DWORD old = 0;
+    if (!VirtualProtectEx(process, at, 1, PAGE_EXECUTE_READWRITE, &old)) return false;
+    const bool written = WriteProcessMemory(process, at, &value, 1, nullptr) != FALSE;
+    VirtualProtectEx(process, at, 1, old, &old);
+    FlushInstructionCache(process, at, 1);
+    return written;
+}
+
+}  // namespace
+
+bool DrivenProgram::Start(const std::string& exe, const std::string& commandTail, WORD showState,
+                          bool useShowState)
+{
+    return CreateProgramProcess(exe, commandTail, showState, useShowState, 0, info_);
+}
+
+bool DrivenProgram::StartStoppedAtEntry(const std::string& exe,
+                                        const std::function<bool(ULONG_PTR imageBase)>& atEntry)
+{
+    // As a debugger, for as long as it takes to reach the entry point: a breakpoint there
+    // stops the program after the loader and before any code of its own.
+    if (!CreateProgramProcess(exe, "", 0, false, DEBUG_ONLY_THIS_PROCESS, info_)) return false;
+    DebugSetProcessKillOnExit(FALSE);
+    ULONG_PTR base = 0, entry = 0;
+    unsigned char original = 0;
+    for (;;) {
+        DEBUG_EVENT event{};
+        if (!WaitForDebugEvent(&event, kDebugEventTimeoutMs)) return false;
+        DWORD continuation = DBG_CONTINUE;
+        switch (event.dwDebugEventCode) {
+        case CREATE_PROCESS_DEBUG_EVENT: {
+            const CREATE_PROCESS_DEBUG_INFO& created = event.u.CreateProcessInfo;
+            if (created.hFile != nullptr) CloseHandle(created.hFile);
+            base = reinterpret_cast<ULONG_PTR>(created.lpBaseOfImage);
+            entry = reinterpret_cast<ULONG_PTR>(created.lpStartAddress);
+            SIZE_T got = 0;
+            if (!ReadProcessMemory(info_.hProcess, reinterpret_cast<LPCVOID>(entry), &original, 1, &got) ||
+                got != 1 || !WriteByte(info_.hProcess, entry, kBreakpoint))
+                return false;
+            break;
+        }
+        case LOAD_DLL_DEBUG_EVENT:
+            if (event.u.LoadDll.hFile != nullptr) CloseHandle(event.u.LoadDll.hFile);
+            break;
+        case EXIT_PROCESS_DEBUG_EVENT:
+            return false;
+        case EXCEPTION_DEBUG_EVENT: {
+            const EXCEPTION_RECORD& record = event.u.Exception.ExceptionRecord;
+            const bool atOurBreakpoint = record.ExceptionCode == EXCEPTION_BREAKPOINT && entry != 0 &&
+                                         reinterpret_cast<ULONG_PTR>(record.ExceptionAddress) == entry;
+            if (atOurBreakpoint) {
+                CONTEXT context{};
+                context.ContextFlags = CONTEXT_CONTROL;
+                bool ok = WriteByte(info_.hProcess, entry, original) &&
+                          GetThreadContext(info_.hThread, &context);
+                context.Eip = static_cast<DWORD>(entry);
+                ok = ok && SetThreadContext(info_.hThread, &context) && atEntry(base);
+                ContinueDebugEvent(event.dwProcessId, event.dwThreadId, DBG_CONTINUE);
+                return DebugActiveProcessStop(info_.dwProcessId) && ok;
+            }
+            // The loader's own breakpoint is expected; anything else is the program's.
+            if (record.ExceptionCode != EXCEPTION_BREAKPOINT) continuation = DBG_EXCEPTION_NOT_HANDLED;
+            break;
+        }
+        default:
+            break;
+        }
+        ContinueDebugEvent(event.dwProcessId, event.dwThreadId, continuation);
+    }
 }
 
 std::vector<HWND> DrivenProgram::ShownBoxes() const
@@ -153,8 +232,10 @@ bool DrivenProgram::NextBox(Box& box, DWORD timeoutMs)
         },
         timeoutMs);
     if (!shown || found == nullptr) return false;
+    const ULONGLONG seenAt = SystemTimeNow();
     returned_.insert(found);
     box = Describe(found);
+    box.seenAt = seenAt;
     return true;
 }
 
@@ -172,4 +253,45 @@ bool DrivenProgram::Exited(DWORD timeoutMs, DWORD& status)
 bool DrivenProgram::Running() const
 {
     return WaitForSingleObject(info_.hProcess, 0) == WAIT_TIMEOUT;
+}
+
+WatchedThread::WatchedThread(DWORD id)
+    : handle_(OpenThread(SYNCHRONIZE | THREAD_QUERY_INFORMATION, FALSE, id))
+{
+}
+
+WatchedThread::~WatchedThread()
+{
+    if (handle_ != nullptr) CloseHandle(handle_);
+}
+
+bool WatchedThread::Ended(DWORD timeoutMs, DWORD& exitCode) const
+{
+    return handle_ != nullptr && WaitForSingleObject(handle_, timeoutMs) == WAIT_OBJECT_0 &&
+           GetExitCodeThread(handle_, &exitCode) != FALSE;
+}
+
+namespace {
+
+ULONGLONG FromFileTime(const FILETIME& t)
+{
+    return (static_cast<ULONGLONG>(t.dwHighDateTime) << 32) | t.dwLowDateTime;
+}
+
+}  // namespace
+
+bool TimesOf(HANDLE thread, ThreadTimes& times)
+{
+    FILETIME created{}, exited{}, kernel{}, user{};
+    if (!GetThreadTimes(thread, &created, &exited, &kernel, &user)) return false;
+    times.created = FromFileTime(created);
+    times.cpu = FromFileTime(kernel) + FromFileTime(user);
+    return true;
+}
+
+ULONGLONG SystemTimeNow()
+{
+    FILETIME now{};
+    GetSystemTimeAsFileTime(&now);
+    return FromFileTime(now);
 }

@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -18,6 +19,7 @@ struct Box {
     int visibleButtons = 0;
     bool okButtonOnly = false;  // one visible button, and it is OK
     bool showsIcon = false;
+    ULONGLONG seenAt = 0;  // system time when the harness first saw it, in 100 ns
 };
 
 class DrivenProgram {
@@ -30,6 +32,10 @@ public:
     // commandTail: what follows the program name on its command line.
     bool Start(const std::string& exe, const std::string& commandTail = "", WORD showState = 0,
                bool useShowState = false);
+    // Starts it stopped at its entry point, once the loader has bound its imports, runs
+    // `atEntry` with the image's base address, and lets it go on when that returns true.
+    bool StartStoppedAtEntry(const std::string& exe,
+                             const std::function<bool(ULONG_PTR imageBase)>& atEntry);
 
     // The next box of the program that was not returned before, once it is shown;
     // false when none comes within the time or the program has ended.
@@ -43,6 +49,7 @@ public:
 
     HANDLE process() const { return info_.hProcess; }
     DWORD mainThread() const { return info_.dwThreadId; }
+    HANDLE mainThreadHandle() const { return info_.hThread; }
 
 private:
     std::vector<HWND> ShownBoxes() const;
@@ -51,6 +58,31 @@ private:
     PROCESS_INFORMATION info_{};
     std::set<HWND> returned_;
 };
+
+// Another thread of the program, opened by its identifier (as a box tells it).
+class WatchedThread {
+public:
+    explicit WatchedThread(DWORD id);
+    WatchedThread(const WatchedThread&) = delete;
+    WatchedThread& operator=(const WatchedThread&) = delete;
+    ~WatchedThread();
+    bool Opened() const { return handle_ != nullptr; }
+    // Once the thread has ended within the time: its exit code.
+    bool Ended(DWORD timeoutMs, DWORD& exitCode) const;
+    HANDLE handle() const { return handle_; }
+
+private:
+    HANDLE handle_ = nullptr;
+};
+
+struct ThreadTimes {
+    ULONGLONG created = 0;  // system time, in 100 ns
+    ULONGLONG cpu = 0;      // user and kernel time together, in 100 ns
+};
+bool TimesOf(HANDLE thread, ThreadTimes& times);
+
+// The system time now, in 100 ns, on the clock that thread creation times use.
+ULONGLONG SystemTimeNow();
 
 // Waits, in steps of about a millisecond, until `done` holds or the time is up.
 template <typename Condition>

@@ -27,7 +27,8 @@ std::string ReadRemoteName(HANDLE process, ULONG_PTR address)
     return std::string(name, strnlen(name, got));
 }
 
-// The slot of the import table that holds `function` of `dll`, or 0.
+}  // namespace
+
 ULONG_PTR FindImportSlot(HANDLE process, ULONG_PTR base, const char* dll, const char* function,
                          std::string& why)
 {
@@ -60,19 +61,49 @@ ULONG_PTR FindImportSlot(HANDLE process, ULONG_PTR base, const char* dll, const 
     return 0;
 }
 
-}  // namespace
+DWORD ImageSize(HANDLE process, ULONG_PTR imageBase)
+{
+    IMAGE_DOS_HEADER dos{};
+    IMAGE_NT_HEADERS32 nt{};
+    if (!ReadRemote(process, imageBase, dos) || !ReadRemote(process, imageBase + dos.e_lfanew, nt))
+        return 0;
+    return nt.OptionalHeader.SizeOfImage;
+}
 
-bool MakeImportReturnZero(HANDLE process, const char* dll, const char* function,
-                          unsigned short argumentBytes, std::string& why)
+ULONG_PTR ImageBase(HANDLE process, std::string& why)
 {
     HMODULE modules[1] = {};
     DWORD needed = 0;
     if (!EnumProcessModules(process, modules, sizeof modules, &needed) || needed == 0) {
         why = "cannot list the process's modules";
+        return 0;
+    }
+    return reinterpret_cast<ULONG_PTR>(modules[0]);  // the executable comes first
+}
+
+bool PointImportAt(HANDLE process, ULONG_PTR slot, DWORD target, DWORD& previous, std::string& why)
+{
+    auto* slotAddress = reinterpret_cast<void*>(slot);
+    if (!ReadRemote(process, slot, previous)) {
+        why = "cannot read the import slot";
         return false;
     }
-    const auto base = reinterpret_cast<ULONG_PTR>(modules[0]);  // the executable comes first
-    const ULONG_PTR slot = FindImportSlot(process, base, dll, function, why);
+    DWORD oldProtection = 0;
+    if (!VirtualProtectEx(process, slotAddress, sizeof target, PAGE_READWRITE, &oldProtection)) {
+        why = "cannot make the import slot writable";
+        return false;
+    }
+    const bool written = WriteProcessMemory(process, slotAddress, &target, sizeof target, nullptr);
+    VirtualProtectEx(process, slotAddress, sizeof target, oldProtection, &oldProtection);
+    if (!written) why = "cannot write the import slot";
+    return written;
+}
+
+bool MakeImportReturnZero(HANDLE process, const char* dll, const char* function,
+                          unsigned short argumentBytes, std::string& why)
+{
+    const ULONG_PTR base = ImageBase(process, why);
+    const ULONG_PTR slot = base == 0 ? 0 : FindImportSlot(process, base, dll, function, why);
     if (slot == 0) return false;
 
     // xor eax, eax; ret argumentBytes
@@ -84,16 +115,8 @@ bool MakeImportReturnZero(HANDLE process, const char* dll, const char* function,
         why = "cannot place the stub in the process";
         return false;
     }
-    DWORD oldProtection = 0;
-    auto* slotAddress = reinterpret_cast<void*>(slot);
-    if (!VirtualProtectEx(process, slotAddress, sizeof(DWORD), PAGE_READWRITE, &oldProtection)) {
-        why = "cannot make the import slot writable";
-        return false;
-    }
-    const auto target = static_cast<DWORD>(reinterpret_cast<ULONG_PTR>(code));
-    const bool written = WriteProcessMemory(process, slotAddress, &target, sizeof target, nullptr);
-    VirtualProtectEx(process, slotAddress, sizeof(DWORD), oldProtection, &oldProtection);
     FlushInstructionCache(process, code, sizeof stub);
-    if (!written) why = "cannot write the import slot";
-    return written;
+    DWORD previous = 0;
+    return PointImportAt(process, slot, static_cast<DWORD>(reinterpret_cast<ULONG_PTR>(code)),
+                         previous, why);
 }

@@ -28,6 +28,10 @@ constexpr Scenario kScenarios[] = {
     {"touches_no_file_before_the_worker", TouchesNoFileBeforeTheWorker},
     {"ignores_command_line", IgnoresCommandLine},
     {"reports_invalid_content", ReportsInvalidContent},
+    {"ends_the_data_at_ctrl_z", EndsTheDataAtCtrlZ},
+    {"sums_file_others_hold_for_reading", SumsFileOthersHoldForReading},
+    {"counts_on_the_main_thread_after_starting_the_worker", CountsOnTheMainThreadAfterStartingTheWorker},
+    {"calls_the_platform_with_the_stated_arguments", CallsThePlatformWithTheStatedArguments},
 };
 
 int Usage()

@@ -3,9 +3,11 @@
 
 #include <windows.h>
 
+#include <cstdlib>
 #include <functional>
 #include <string>
 
+#include "call_recorder.h"
 #include "data_file.h"
 #include "driven_program.h"
 #include "import_patch.h"
@@ -19,6 +21,9 @@ constexpr DWORD kExitTimeoutMs = 10000;
 constexpr DWORD kQuietPeriodMs = 1500;    // long enough for a wrong box to show up
 
 const std::string kSumOfOneTwoThree = "A soma \xE9: 6.000000";
+
+// ": why" when there is a reason to give.
+std::string Because(const std::string& why) { return why.empty() ? "" : ": " + why; }
 
 std::string Describe(const Box& box)
 {
@@ -102,10 +107,25 @@ void ExpectEndWithoutAnotherBox(Report& report, DrivenProgram& program, DWORD ex
 
 bool Written(Report& report, bool written) { return report.Check(written, "the data file prepared"); }
 
+// The tests run in a 32-bit prefix and in a 64-bit one, where a 32-bit program runs under
+// WoW64 as on 64-bit Windows; HARNESS_PREFIX says which one this run must be in.
+bool InTheExpectedPrefix(Report& report, const DrivenProgram& program)
+{
+    const char* expected = std::getenv("HARNESS_PREFIX");
+    if (expected == nullptr) return true;
+    BOOL wow64 = FALSE;
+    if (!report.Check(IsWow64Process(program.process(), &wow64) != FALSE, "WoW64 state known"))
+        return false;
+    const std::string actual = wow64 ? "wow64" : "win32";
+    return report.Check(actual == expected, std::string("the program runs in a ") + expected +
+                                                " prefix (" + actual + ")");
+}
+
 bool Started(Report& report, DrivenProgram& program, const std::string& exe,
              const std::string& commandTail = "", bool hidden = false)
 {
-    return report.Check(program.Start(exe, commandTail, SW_HIDE, hidden), "the program starts");
+    return report.Check(program.Start(exe, commandTail, SW_HIDE, hidden), "the program starts") &&
+           InTheExpectedPrefix(report, program);
 }
 
 // From the start to the moment the worker's box and the closing box both stand.
@@ -118,16 +138,31 @@ bool ReachTheLastTwoBoxes(Report& report, DrivenProgram& program, const std::str
            CollectLastTwoBoxes(report, program, worker, closing);
 }
 
-// A whole run in which the worker shows `workerText`, answered worker first.
+// Once its box is answered, the worker ends with `expected` as the thread's exit code.
+void ExpectWorkerResult(Report& report, DrivenProgram& program, const Box& worker, DWORD expected)
+{
+    const WatchedThread thread(worker.thread);
+    report.Check(thread.Opened(), "the worker's thread can be watched");
+    program.Answer(worker);
+    DWORD code = 0;
+    const bool ended = thread.Ended(kExitTimeoutMs, code);
+    report.Check(ended, "the worker ends once its box is answered");
+    if (ended)
+        report.Check(code == expected, "the worker's exit code is " + std::to_string(expected) +
+                                           (code == expected ? "" : ", but it was " + std::to_string(code)));
+}
+
+// A whole run in which the worker shows `workerText` and ends with `workerResult`,
+// answered worker first.
 int WholeRun(Report& report, const std::string& exe, const std::string& workerText,
-             const std::string& commandTail = "", bool hidden = false)
+             DWORD workerResult, const std::string& commandTail = "", bool hidden = false)
 {
     DrivenProgram program;
     Box worker, closing;
     if (ReachTheLastTwoBoxes(report, program, exe, worker, closing, commandTail, hidden)) {
         ExpectBox(report, worker, kWorkerCaption, workerText, false);
         ExpectBox(report, closing, kMainCaption, kWaitOver, true);
-        program.Answer(worker);
+        ExpectWorkerResult(report, program, worker, workerResult);
         report.Check(!WaitFor([&] { return program.NewBoxShown(); }, kQuietPeriodMs),
                      "no further box");
         program.Answer(closing);
@@ -142,7 +177,7 @@ int ShowsSumAndClosingMessage(const std::string& exe)
 {
     Report report;
     if (!Written(report, WriteDataFile("1 2 3\n"))) return report.ExitCode();
-    return WholeRun(report, exe, kSumOfOneTwoThree);
+    return WholeRun(report, exe, kSumOfOneTwoThree, 0);
 }
 
 int ReportsMissingDataFile(const std::string& exe)
@@ -151,21 +186,21 @@ int ReportsMissingDataFile(const std::string& exe)
     RemoveDataFile();
     if (!Written(report, GetFileAttributesA(kDataFilePath) == INVALID_FILE_ATTRIBUTES))
         return report.ExitCode();
-    return WholeRun(report, exe, kCannotOpen);
+    return WholeRun(report, exe, kCannotOpen, 1);
 }
 
 int ReportsInvalidContent(const std::string& exe)
 {
     Report report;
     if (!Written(report, WriteDataFile("1 2\nabc\n"))) return report.ExitCode();
-    return WholeRun(report, exe, "O arquivo cont\xE9m um valor inv\xE1lido na linha 2");
+    return WholeRun(report, exe, "O arquivo cont\xE9m um valor inv\xE1lido na linha 2", 1);
 }
 
 int IgnoresCommandLine(const std::string& exe)
 {
     Report report;
     if (!Written(report, WriteDataFile("1 2 3\n"))) return report.ExitCode();
-    return WholeRun(report, exe, kSumOfOneTwoThree, "/x \"a b\" --help 123 C:\\outro.txt", true);
+    return WholeRun(report, exe, kSumOfOneTwoThree, 0, "/x \"a b\" --help 123 C:\\outro.txt", true);
 }
 
 int ExitStatusWhenWorkerCannotStart(const std::string& exe)
@@ -179,7 +214,7 @@ int ExitStatusWhenWorkerCannotStart(const std::string& exe)
         std::string why;
         return report.Check(
             MakeImportReturnZero(program.process(), "kernel32.dll", "CreateThread", 24, why),
-            "CreateThread made to fail in the running program " + why);
+            "CreateThread made to fail in the running program" + Because(why));
     };
     if (!Started(report, program, exe) || !PassTheFirstTwoBoxes(report, program, breakCreateThread))
         return report.ExitCode();
@@ -252,8 +287,9 @@ int TouchesNoFileBeforeTheWorker(const std::string& exe)
     if (!Written(report, WriteDataFile("1 2 3\n"))) return report.ExitCode();
     // Held with no sharing until just before the announcement is answered: a worker that
     // opened the file any earlier would find it locked and show no sum.
-    ExclusiveHold hold;
-    if (!report.Check(hold.Take(), "the data file held open without sharing")) return report.ExitCode();
+    DataFileHold hold;
+    if (!report.Check(hold.TakeExclusively(), "the data file held open without sharing"))
+        return report.ExitCode();
     DrivenProgram program;
     if (!Started(report, program, exe) ||
         !PassTheFirstTwoBoxes(report, program, nullptr, [&] { hold.Release(); }))
@@ -265,5 +301,117 @@ int TouchesNoFileBeforeTheWorker(const std::string& exe)
         program.Answer(closing);
         ExpectExit(report, program, 0);
     }
+    return report.ExitCode();
+}
+
+int EndsTheDataAtCtrlZ(const std::string& exe)
+{
+    Report report;
+    // Text mode: what follows the Ctrl-Z, invalid text included, is not data.
+    if (!Written(report, WriteDataFile("1 2\x1A 3 x"))) return report.ExitCode();
+    return WholeRun(report, exe, "A soma \xE9: 3.000000", 0);
+}
+
+int SumsFileOthersHoldForReading(const std::string& exe)
+{
+    Report report;
+    if (!Written(report, WriteDataFile("1 2 3\n"))) return report.ExitCode();
+    // Another program reads it and lets others only read: an open for writing would fail.
+    DataFileHold hold;
+    if (!report.Check(hold.TakeSharingReadingOnly(), "the data file held open, shared for reading only"))
+        return report.ExitCode();
+    return WholeRun(report, exe, kSumOfOneTwoThree, 0);
+}
+
+int CountsOnTheMainThreadAfterStartingTheWorker(const std::string& exe)
+{
+    Report report;
+    if (!Written(report, WriteDataFile("1 2 3\n"))) return report.ExitCode();
+    DrivenProgram program;
+    ThreadTimes atAnnouncement;
+    ULONGLONG answered = 0;
+    const auto beforeTheAnswer = [&] {
+        TimesOf(program.mainThreadHandle(), atAnnouncement);
+        answered = SystemTimeNow();
+    };
+    Box worker, closing;
+    if (!Started(report, program, exe) || !PassTheFirstTwoBoxes(report, program, nullptr, beforeTheAnswer) ||
+        !CollectLastTwoBoxes(report, program, worker, closing))
+        return report.ExitCode();
+
+    ThreadTimes main, created;
+    const WatchedThread workerThread(worker.thread);
+    if (report.Check(TimesOf(program.mainThreadHandle(), main) && workerThread.Opened() &&
+                         TimesOf(workerThread.handle(), created),
+                     "the threads' times can be read")) {
+        // 420,400,700 increments, each depending on the one before, take far longer
+        // than this on any processor.
+        constexpr ULONGLONG kLeastCountCpuMs = 50;
+        const ULONGLONG countCpuMs = (main.cpu - atAnnouncement.cpu) / 10000;
+        report.Check(countCpuMs >= kLeastCountCpuMs,
+                     "the main thread counted: " + std::to_string(countCpuMs) +
+                         " ms of processor time between the announcement and the closing message (at least " +
+                         std::to_string(kLeastCountCpuMs) + ")");
+        // Created first, then the count: the creation lies early in the wait.
+        const ULONGLONG waitMs = (closing.seenAt - answered) / 10000;
+        const long long createdMs = (static_cast<long long>(created.created) - static_cast<long long>(answered)) / 10000;
+        report.Check(createdMs < static_cast<long long>(waitMs / 2),
+                     "the worker was created " + std::to_string(createdMs) + " ms after the answer, early in the " +
+                         std::to_string(waitMs) + " ms until the closing message");
+    }
+    program.Answer(worker);
+    program.Answer(closing);
+    ExpectExit(report, program, 0);
+    return report.ExitCode();
+}
+
+int CallsThePlatformWithTheStatedArguments(const std::string& exe)
+{
+    Report report;
+    if (!Written(report, WriteDataFile("1 2 3\n"))) return report.ExitCode();
+    DrivenProgram program;
+    CallRecorder recorder;
+    ULONG_PTR imageBase = 0;
+    std::string why;
+    const bool started = program.StartStoppedAtEntry(exe, [&](ULONG_PTR base) {
+        imageBase = base;
+        return recorder.Install(program.process(), base, why);
+    });
+    Box worker, closing;
+    if (!report.Check(started, "the program starts with its calls watched" + Because(why)) ||
+        !InTheExpectedPrefix(report, program) || !PassTheFirstTwoBoxes(report, program) ||
+        !CollectLastTwoBoxes(report, program, worker, closing))
+        return report.ExitCode();
+
+    RecordedCalls calls;
+    if (report.Check(recorder.Read(calls, why), "the recorded calls read" + Because(why))) {
+        const DWORD imageSize = ImageSize(program.process(), imageBase);
+        const auto inImage = [&](DWORD address) {
+            return address >= imageBase && address - imageBase < imageSize;
+        };
+        const ThreadCreation& t = calls.lastCreation;
+        report.Check(calls.threadCreations == 1,
+                     "CreateThread called once (" + std::to_string(calls.threadCreations) + ")");
+        report.Check(t.security == 0, "no security attributes");
+        report.Check(t.stackSize == 0, "stack size 0, the executable's default (" + std::to_string(t.stackSize) + ")");
+        report.Check(t.flags == 0, "creation flags 0: running at once (" + std::to_string(t.flags) + ")");
+        report.Check(t.threadId != 0, "an address for the thread identifier");
+        report.Check(inImage(t.startRoutine), "the start routine is the program's own code");
+        report.Check(inImage(t.parameter), "the parameter points into the image's own storage, not a stack");
+        report.Check(t.parameterText == std::string("C:\\teste.txt", 13),
+                     "the parameter holds C:\\teste.txt and its zero when the thread is created (" +
+                         Utf8FromCp1252(t.parameterText.substr(0, t.parameterText.find('\0'))) + ")");
+        report.Check(calls.boxes.size() == 4,
+                     "four message boxes asked for (" + std::to_string(calls.boxes.size()) + ")");
+        for (std::size_t i = 0; i < calls.boxes.size(); ++i) {
+            const BoxCall& b = calls.boxes[i];
+            report.Check(b.owner == 0 && b.style == MB_OK,
+                         "box call " + std::to_string(i + 1) + ": no owner window and the style MB_OK alone (owner " +
+                             std::to_string(b.owner) + ", style " + std::to_string(b.style) + ")");
+        }
+    }
+    program.Answer(worker);
+    program.Answer(closing);
+    ExpectExit(report, program, 0);
     return report.ExitCode();
 }

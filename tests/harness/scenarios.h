@@ -13,3 +13,7 @@ int KeepsFileOpenWhileSumShown(const std::string& exe);
 int TouchesNoFileBeforeTheWorker(const std::string& exe);
 int IgnoresCommandLine(const std::string& exe);
 int ReportsInvalidContent(const std::string& exe);
+int EndsTheDataAtCtrlZ(const std::string& exe);
+int SumsFileOthersHoldForReading(const std::string& exe);
+int CountsOnTheMainThreadAfterStartingTheWorker(const std::string& exe);
+int CallsThePlatformWithTheStatedArguments(const std::string& exe);

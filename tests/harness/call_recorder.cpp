@@ -1,0 +1,166 @@
+#include "call_recorder.h"
+
+#include <cstring>
+
+#include "import_patch.h"
+
+namespace {
+
+// The recorder's block in the program: two stubs, then what they record.
+constexpr DWORD kThreadStub = 0x000;
+constexpr DWORD kBoxStub = 0x100;
+constexpr DWORD kThreadCalls = 0x200;     // count of CreateThread calls
+constexpr DWORD kThreadArguments = 0x204; // the six arguments of the last one
+constexpr DWORD kParameterText = 0x220;   // 13 bytes at its parameter
+constexpr DWORD kThreadTarget = 0x240;    // the real CreateThread
+constexpr DWORD kBoxTarget = 0x244;       // the real MessageBoxA
+constexpr DWORD kBoxCalls = 0x300;        // count of MessageBoxA calls
+constexpr DWORD kBoxEntries = 0x304;      // {owner, style} per call
+constexpr DWORD kMaxBoxEntries = 16;
+constexpr DWORD kBlockSize = 0x1000;
+constexpr DWORD kParameterTextSize = 13;
+
+// Machine code for 32-bit x86, assembled by hand.
+class Code {
+public:
+    Code& Bytes(std::initializer_list<unsigned char> bytes)
+    {
+        code_.insert(code_.end(), bytes);
+        return *this;
+    }
+    Code& Dword(DWORD value)
+    {
+        for (int i = 0; i < 4; ++i) code_.push_back(static_cast<unsigned char>(value >> (8 * i)));
+        return *this;
+    }
+    std::size_t size() const { return code_.size(); }
+    void Patch(std::size_t at, unsigned char value) { code_[at] = value; }
+    const std::vector<unsigned char>& bytes() const { return code_; }
+
+private:
+    std::vector<unsigned char> code_;
+};
+
+// CreateThread(security, stackSize, start, parameter, flags, threadId), stdcall.
+Code ThreadStub(DWORD block)
+{
+    Code c;
+    c.Bytes({0x60});                                        // pushad (32 bytes)
+    c.Bytes({0xFF, 0x05}).Dword(block + kThreadCalls);      // inc dword [calls]
+    c.Bytes({0x8D, 0x74, 0x24, 0x24});                      // lea esi, [esp+36]: the arguments
+    c.Bytes({0xBF}).Dword(block + kThreadArguments);        // mov edi, arguments
+    c.Bytes({0xB9}).Dword(6);                               // mov ecx, 6
+    c.Bytes({0xF3, 0xA5});                                  // rep movsd
+    c.Bytes({0x8B, 0x74, 0x24, 0x30});                      // mov esi, [esp+48]: the parameter
+    c.Bytes({0x85, 0xF6});                                  // test esi, esi
+    c.Bytes({0x74, 0x0C});                                  // jz over the copy (12 bytes)
+    c.Bytes({0xBF}).Dword(block + kParameterText);          // mov edi, text
+    c.Bytes({0xB9}).Dword(kParameterTextSize);              // mov ecx, 13
+    c.Bytes({0xF3, 0xA4});                                  // rep movsb
+    c.Bytes({0x61});                                        // popad
+    c.Bytes({0xFF, 0x25}).Dword(block + kThreadTarget);     // jmp [real CreateThread]
+    return c;
+}
+
+// MessageBoxA(owner, text, caption, style), stdcall; both threads may call it at once.
+Code BoxStub(DWORD block)
+{
+    Code c;
+    c.Bytes({0x50, 0x51});                                  // push eax; push ecx
+    c.Bytes({0xB8}).Dword(1);                               // mov eax, 1
+    c.Bytes({0xF0, 0x0F, 0xC1, 0x05}).Dword(block + kBoxCalls);  // lock xadd [calls], eax
+    c.Bytes({0x83, 0xF8, kMaxBoxEntries - 1});              // cmp eax, 15
+    c.Bytes({0x77, 0x00});                                  // ja skip (patched below)
+    const std::size_t jump = c.size();
+    c.Bytes({0xC1, 0xE0, 0x03});                            // shl eax, 3
+    c.Bytes({0x8B, 0x4C, 0x24, 0x0C});                      // mov ecx, [esp+12]: owner
+    c.Bytes({0x89, 0x88}).Dword(block + kBoxEntries);       // mov [eax+entries], ecx
+    c.Bytes({0x8B, 0x4C, 0x24, 0x18});                      // mov ecx, [esp+24]: style
+    c.Bytes({0x89, 0x88}).Dword(block + kBoxEntries + 4);   // mov [eax+entries+4], ecx
+    c.Patch(jump - 1, static_cast<unsigned char>(c.size() - jump));
+    c.Bytes({0x59, 0x58});                                  // pop ecx; pop eax
+    c.Bytes({0xFF, 0x25}).Dword(block + kBoxTarget);        // jmp [real MessageBoxA]
+    return c;
+}
+
+bool Write(HANDLE process, ULONG_PTR address, const void* data, std::size_t size)
+{
+    SIZE_T written = 0;
+    return WriteProcessMemory(process, reinterpret_cast<void*>(address), data, size, &written) &&
+           written == size;
+}
+
+bool Redirect(HANDLE process, ULONG_PTR imageBase, const char* dll, const char* function,
+              ULONG_PTR stub, ULONG_PTR targetCell, std::string& why)
+{
+    // The program stands still meanwhile, so the slot may change before the stub knows
+    // where the real function is.
+    const ULONG_PTR slot = FindImportSlot(process, imageBase, dll, function, why);
+    DWORD real = 0;
+    if (slot == 0 || !PointImportAt(process, slot, static_cast<DWORD>(stub), real, why)) return false;
+    if (Write(process, targetCell, &real, sizeof real)) return true;
+    why = std::string("cannot tell the recorder where ") + function + " is";
+    return false;
+}
+
+}  // namespace
+
+bool CallRecorder::Install(HANDLE process, ULONG_PTR imageBase, std::string& why)
+{
+    process_ = process;
+    void* block = VirtualAllocEx(process, nullptr, kBlockSize, MEM_COMMIT | MEM_RESERVE,
+                                 PAGE_EXECUTE_READWRITE);
+    if (block == nullptr) {
+        why = "cannot place the recorder in the program";
+        return false;
+    }
+    block_ = reinterpret_cast<ULONG_PTR>(block);
+    const auto base = static_cast<DWORD>(block_);
+    const Code thread = ThreadStub(base);
+    const Code box = BoxStub(base);
+    if (!Write(process, block_ + kThreadStub, thread.bytes().data(), thread.size()) ||
+        !Write(process, block_ + kBoxStub, box.bytes().data(), box.size())) {
+        why = "cannot write the recorder's code";
+        return false;
+    }
+    FlushInstructionCache(process, block, kBlockSize);
+    return Redirect(process, imageBase, "kernel32.dll", "CreateThread", block_ + kThreadStub,
+                    block_ + kThreadTarget, why) &&
+           Redirect(process, imageBase, "user32.dll", "MessageBoxA", block_ + kBoxStub,
+                    block_ + kBoxTarget, why);
+}
+
+bool CallRecorder::Read(RecordedCalls& calls, std::string& why) const
+{
+    unsigned char data[kBlockSize] = {};
+    SIZE_T got = 0;
+    if (block_ == 0 ||
+        !ReadProcessMemory(process_, reinterpret_cast<LPCVOID>(block_), data, sizeof data, &got) ||
+        got != sizeof data) {
+        why = "cannot read what the recorder holds";
+        return false;
+    }
+    const auto dword = [&](DWORD at) {
+        DWORD value = 0;
+        std::memcpy(&value, data + at, sizeof value);
+        return value;
+    };
+    calls.threadCreations = dword(kThreadCalls);
+    ThreadCreation& t = calls.lastCreation;
+    t.security = dword(kThreadArguments);
+    t.stackSize = dword(kThreadArguments + 4);
+    t.startRoutine = dword(kThreadArguments + 8);
+    t.parameter = dword(kThreadArguments + 12);
+    t.flags = dword(kThreadArguments + 16);
+    t.threadId = dword(kThreadArguments + 20);
+    t.parameterText.assign(reinterpret_cast<const char*>(data + kParameterText), kParameterTextSize);
+    calls.boxes.clear();
+    const DWORD boxCalls = dword(kBoxCalls);
+    for (DWORD i = 0; i < boxCalls && i < kMaxBoxEntries; ++i)
+        calls.boxes.push_back({dword(kBoxEntries + 8 * i), dword(kBoxEntries + 8 * i + 4)});
+    if (boxCalls > kMaxBoxEntries) {
+        why = "more box calls than the recorder keeps";
+        return false;
+    }
+    return true;
+}
