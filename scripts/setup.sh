@@ -9,6 +9,11 @@ as_root() {
   if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
 }
 
+# Installing needs root, or sudo to become it; without either, one line says what to do.
+can_install() {
+  [ "$(id -u)" -eq 0 ] || command -v sudo >/dev/null 2>&1
+}
+
 # The packages of the cross-build, its tests and Wine.
 base_packages=(cmake make g++-mingw-w64-i686-posix googletest wine wine32:i386 icoutils)
 
@@ -27,16 +32,35 @@ need_packages() {
     dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed" || missing+=("$pkg")
   done
   [ ${#missing[@]} -eq 0 ] && return 0
-  echo "Installing: ${missing[*]}"
+  local add_i386=false
   if printf '%s\n' "${missing[@]}" | grep -q ':i386$' &&
      ! dpkg --print-foreign-architectures | grep -qx i386; then
-    as_root dpkg --add-architecture i386
+    add_i386=true
   fi
+  if ! can_install; then
+    local steps="apt-get update && apt-get install ${missing[*]}"
+    if $add_i386; then steps="dpkg --add-architecture i386 && $steps"; fi
+    echo "Missing packages, and neither root nor sudo to install them; as root, run: $steps" >&2
+    exit 1
+  fi
+  echo "Installing: ${missing[*]}"
+  if $add_i386; then as_root dpkg --add-architecture i386; fi
   as_root apt-get update -qq
   as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" >/dev/null
 }
 
+# The build's presets need CMake 3.25 (Debian 12, Ubuntu 24.04 and later have it).
+check_cmake() {
+  local version
+  version=$(cmake --version | sed -n 's/^cmake version \([0-9]*\.[0-9]*\).*/\1/p')
+  if [ "$(printf '%s\n' 3.25 "$version" | sort -V | head -n1)" != 3.25 ]; then
+    echo "CMake 3.25 or later is needed; this system has $version (Debian 12 and Ubuntu 24.04 have it)." >&2
+    exit 1
+  fi
+}
+
 build_project() {
+  check_cmake
   cmake --preset windows-x86 -S "$project_dir" >/dev/null
   cmake --build "$build_dir" --parallel "$(nproc)"
 }

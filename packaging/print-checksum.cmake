@@ -1,0 +1,7 @@
+# Run by CPack once the package is made: prints its SHA-256, for the release notes and
+# for whoever downloads it.
+foreach(package IN LISTS CPACK_PACKAGE_FILES)
+  file(SHA256 "${package}" checksum)
+  get_filename_component(name "${package}" NAME)
+  message(STATUS "SHA-256 ${checksum}  ${name}")
+endforeach()
