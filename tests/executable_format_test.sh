@@ -209,9 +209,12 @@ release)
   expect_line "$symbols" " T ___stack_chk_fail$" "the stack protector is linked in"
   ;;
 imports)
-  dlls=$("$objdump" -p "$exe" | awk '/DLL Name:/ {print tolower($3)}' | sort | tr '\n' ' ')
-  [ "$dlls" = "advapi32.dll kernel32.dll msvcrt.dll user32.dll " ] ||
-    fail "imports other DLLs than the system's own: $dlls"
+  for dll in $("$objdump" -p "$exe" | awk '/DLL Name:/ {print tolower($3)}'); do
+    case $dll in
+    advapi32.dll | kernel32.dll | msvcrt.dll | user32.dll) ;;
+    *) fail "imports $dll, which is not one of the system's own DLLs" ;;
+    esac
+  done
   imported=$("$objdump" -p "$exe" |
     awk '/DLL Name:/ {dll = tolower($3); next} dll && /^\t[0-9a-f]+\t/ {print dll, $3} /^$/ {dll = ""}' |
     LC_ALL=C sort)
