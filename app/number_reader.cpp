@@ -7,6 +7,8 @@
 #include <limits>
 #include <system_error>
 
+#include "short_decimal.h"
+
 // Each addition and each narrowing must round to float exactly once; an x87 build
 // would keep excess precision in registers and give other sums.
 #if defined(__FLT_EVAL_METHOD__) && __FLT_EVAL_METHOD__ != 0
@@ -15,7 +17,7 @@
 
 namespace {
 
-enum CharClass : unsigned char { kOther, kBlank, kLineFeed, kDigit, kSign, kPoint, kExponentMark };
+enum CharClass : unsigned char { kOther, kBlank, kDigit, kSign, kPoint, kExponentMark };
 
 struct ClassTable {
     CharClass of[256];
@@ -24,9 +26,8 @@ struct ClassTable {
 constexpr ClassTable MakeClassTable()
 {
     ClassTable table{};
-    // White space of the C locale; the line feed is apart because it counts lines.
-    for (unsigned char c : {'\t', '\v', '\f', '\r', ' '}) table.of[c] = kBlank;
-    table.of[static_cast<unsigned char>('\n')] = kLineFeed;
+    // White space of the C locale.
+    for (unsigned char c : {'\t', '\n', '\v', '\f', '\r', ' '}) table.of[c] = kBlank;
     for (unsigned char c = '0'; c <= '9'; ++c) table.of[c] = kDigit;
     table.of[static_cast<unsigned char>('+')] = kSign;
     table.of[static_cast<unsigned char>('-')] = kSign;
@@ -334,6 +335,7 @@ struct Input {
     const char* pos;
     const char* end;
     bool atEnd;
+    unsigned long long lineFeeds;  // in what the block held before `block`
 };
 
 // Ends every scan of a block: it belongs to no number and is no white space.
@@ -343,6 +345,7 @@ constexpr char kSentinel = '\0';
 // stream has nothing more to give: its end, or a read error, which ends the data too.
 bool Refill(Input& input, const char* keepFrom)
 {
+    input.lineFeeds += short_decimal::CountLineFeeds(input.block, keepFrom);
     const std::size_t kept = static_cast<std::size_t>(input.end - keepFrom);
     std::memmove(input.block, keepFrom, kept);
     input.pos = input.block;
@@ -390,9 +393,8 @@ constexpr std::ptrdiff_t kByteOrderMarkSize = 3;
 
 SumOutcome SumNumbers(std::istream& in, char* block, std::size_t blockSize)
 {
-    Input input{in, block, std::max(blockSize, kMinimumBlockSize), block, block, false};
+    Input input{in, block, std::max(blockSize, kMinimumBlockSize), block, block, false, 0};
     float total = 0.0f;
-    unsigned long long line = 1;
 
     while (input.end - input.pos < kByteOrderMarkSize && Refill(input, input.pos)) {
     }
@@ -403,16 +405,17 @@ SumOutcome SumNumbers(std::istream& in, char* block, std::size_t blockSize)
     for (;;) {
         for (;;) {
             const char* p = input.pos;
-            for (;; ++p) {  // the sentinel stops it
-                const CharClass k = ClassOf(*p);
-                if (k == kLineFeed)
-                    ++line;
-                else if (k != kBlank)
-                    break;
-            }
+            while (ClassOf(*p) == kBlank) ++p;  // the sentinel stops it
             input.pos = p;
             if (p < input.end) break;
             if (!Refill(input, input.end)) return {total, false, 0};
+        }
+
+        // The fast path sums what it can; what it declines, the exact path reads.
+        const char* const fastEnd = short_decimal::Sum(input.pos, input.block, input.end, total);
+        if (fastEnd != input.pos) {
+            input.pos = fastEnd;
+            continue;
         }
 
         Token token = ScanInBlock(input.pos, input.end, input.atEnd);
@@ -424,7 +427,8 @@ SumOutcome SumNumbers(std::istream& in, char* block, std::size_t blockSize)
             Refill(input, input.pos);
             token = ScanInBlock(input.pos, input.end, input.atEnd);
         }
-        if (token.scan == Scan::Invalid) return {total, true, line};
+        if (token.scan == Scan::Invalid)
+            return {total, true, 1 + input.lineFeeds + short_decimal::CountLineFeeds(input.block, input.pos)};
         total = total + token.value;
         input.pos = token.end;
     }

@@ -14,6 +14,9 @@ struct SumOutcome {
 // The smallest block SumNumbers accepts; smaller ones are raised to it.
 constexpr std::size_t kMinimumBlockSize = 16;
 
+// The program's block: large, so that the stream's cost per call stays out of the way.
+constexpr std::size_t kProgramBlockSize = 256 * 1024;
+
 // Reads `in` to its end in blocks of `blockSize` bytes, using `block` as the only
 // buffer, so memory stays bounded whatever the stream holds. Never throws: a read
 // error of the stream ends the data.

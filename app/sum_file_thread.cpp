@@ -12,10 +12,6 @@ namespace {
 constexpr char kCaption[] = "Thread";
 constexpr char kCannotOpen[] = "Imposs\xEDvel abrir o arquivo";  // "Impossível abrir o arquivo"
 
-// Large blocks keep the stream's per-call cost out of the way; the block lives on the
-// worker's stack, which has the executable's 32 MiB reserve.
-constexpr std::size_t kBlockSize = 256 * 1024;
-
 DWORD ShowAndReturn(const char* text, DWORD result)
 {
     MessageBoxA(nullptr, text, kCaption, MB_OK);
@@ -31,7 +27,8 @@ DWORD WINAPI SumFileThread(LPVOID pathText)
         std::ifstream file(static_cast<const char*>(pathText));
         if (!file) return ShowAndReturn(kCannotOpen, 1);
 
-        char block[kBlockSize];
+        // On the worker's stack, which has the executable's 32 MiB reserve.
+        char block[kProgramBlockSize];
         const SumOutcome outcome = SumNumbers(file, block, sizeof block);
 
         char message[kMessageBufferSize];

@@ -1,8 +1,15 @@
 #!/usr/bin/env bash
 # Speed and memory of the worker, measured on the real executable under the box harness.
-#   speed: 25 million numbers (%.6f, uniform in [-1000, 1000], about 285 MB), the worker's
-#          time from the answer to the announcement to its sum box, against awk summing
-#          the same file natively, round after round; prints MB/s and the median ratio.
+#   speed: for each file, round after round, the worker's time from the answer to the
+#          announcement to its sum box; the floor, the same file read through the same
+#          kind of stream (text mode, the program's block size) with nothing parsed, by
+#          a small program of the benchmark's own under Wine; and awk summing the file
+#          natively. Prints program/floor and program/awk per round and their medians,
+#          and program/floor once more with the program's fixed cost taken off (its time
+#          on a tiny file: starting the worker, opening the file, showing the box), since
+#          the floor times the reading alone.
+#     numbers.txt  25 million numbers (%.6f, uniform in [-1000, 1000]), about 285 MB
+#     digits.txt   50 million one-digit numbers, one a line, 100 MB
 #   memory: the process's peak working set on files that could make a reader grow,
 #          against a run on a tiny file.
 # Usage: scripts/bench.sh [ROUNDS]   (default 5). Files are made once, in build/bench/.
@@ -27,6 +34,7 @@ make_file() {  # name, then the command that writes it to standard output
 zeros() { head -c "$1" /dev/zero | tr '\0' "$2"; }
 
 make_file numbers.txt awk 'BEGIN { srand(20261222); for (i = 0; i < 25000000; i++) printf "%.6f\n", rand() * 2000 - 1000 }'
+make_file digits.txt awk 'BEGIN { srand(20261222); for (i = 0; i < 50000000; i++) printf "%d\n", int(rand() * 10) }'
 make_file tiny.txt printf '1 2 3\n'
 make_file long-number.txt zeros 200000000 1
 make_file long-fraction.txt sh -c 'printf "0."; head -c 200000000 /dev/zero | tr "\0" 0; printf "1 2"'
@@ -36,41 +44,64 @@ prefix=$wine_prefix_null
 "$project_dir/tests/wine/start.sh" "$prefix" null
 trap 'rm -f "$prefix/drive_c/teste.txt"; "$project_dir/tests/wine/stop.sh" "$prefix"' EXIT
 
-# Runs the program on a data file; prints the harness's lines (worker_seconds, ...).
+# Puts a data file in place as C:\teste.txt. A copy, not a link: the tests write and
+# delete C:\teste.txt in this prefix.
+place() { cp "$data/$1" "$prefix/drive_c/teste.txt"; }
+# Runs the program on C:\teste.txt; prints the harness's lines (worker_seconds, ...).
 measure() {
-  # A copy, not a link: the tests write and delete C:\teste.txt in this prefix.
-  cp "$data/$1" "$prefix/drive_c/teste.txt"
   "$build_dir/wine-exec.sh" "$build_dir/tests/harness/box_harness.exe" time "$build_dir/aplicativo-thread.exe" |
     tr -d '\r'
 }
+floor() {
+  "$build_dir/wine-exec.sh" "$build_dir/tests/bench/stream_floor.exe" 'C:\teste.txt' | tr -d '\r'
+}
 field() { awk -v k="$1" '$1 == k { print $2 }'; }
 now() { date +%s.%N; }
+median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
-bytes=$(stat -c %s "$data/numbers.txt")
-echo "speed: $data/numbers.txt, $bytes bytes, $rounds rounds"
-ratios=()
-for round in $(seq "$rounds"); do
-  out=$(measure numbers.txt)
-  program=$(field worker_seconds <<<"$out")
-  start=$(now)
-  awk '{s+=$1} END {printf "%f", s}' "$data/numbers.txt" >/dev/null
-  awk_seconds=$(awk -v a="$start" -v b="$(now)" 'BEGIN { printf "%.6f", b - a }')
-  ratio=$(awk -v p="$program" -v a="$awk_seconds" 'BEGIN { printf "%.3f", p / a }')
-  ratios+=("$ratio")
-  awk -v r="$round" -v p="$program" -v a="$awk_seconds" -v n="$bytes" -v q="$ratio" 'BEGIN {
-    printf "round %d: program %.3f s (%.0f MB/s), awk %.3f s (%.0f MB/s), ratio %s\n",
-           r, p, n / p / 1e6, a, n / a / 1e6, q }'
-done
-median=$(printf '%s\n' "${ratios[@]}" | sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }')
-echo "median ratio program/awk: $median (goal: at most 0.25)"
-echo "last sum: $(sed -n "s/^result //p" <<<"$out")"
+# The program's fixed cost: the median of its times on a tiny file.
+place tiny.txt
+fixed=$(for _ in 1 2 3 4 5; do measure | field worker_seconds; done | median)
+echo "fixed cost (tiny file, median of 5): $fixed s"
+
+speed() {  # file, goal for program/floor
+  local name=$1 goal=$2 bytes out program floor_seconds start awk_seconds
+  local floor_ratios=() net_ratios=() awk_ratios=()
+  bytes=$(stat -c %s "$data/$name")
+  place "$name"
+  echo "speed: $name, $bytes bytes, $rounds rounds"
+  for round in $(seq "$rounds"); do
+    out=$(measure)
+    program=$(field worker_seconds <<<"$out")
+    floor_seconds=$(floor | field floor_seconds)
+    start=$(now)
+    awk '{s+=$1} END {printf "%f", s}' "$data/$name" >/dev/null
+    awk_seconds=$(awk -v a="$start" -v b="$(now)" 'BEGIN { printf "%.6f", b - a }')
+    floor_ratios+=("$(awk -v p="$program" -v f="$floor_seconds" 'BEGIN { printf "%.3f", p / f }')")
+    net_ratios+=("$(awk -v p="$program" -v c="$fixed" -v f="$floor_seconds" 'BEGIN { printf "%.3f", (p - c) / f }')")
+    awk_ratios+=("$(awk -v p="$program" -v a="$awk_seconds" 'BEGIN { printf "%.3f", p / a }')")
+    awk -v r="$round" -v p="$program" -v f="$floor_seconds" -v a="$awk_seconds" -v n="$bytes" \
+        -v fr="${floor_ratios[-1]}" -v ar="${awk_ratios[-1]}" 'BEGIN {
+      printf "  round %d: program %.3f s (%.0f MB/s), floor %.3f s, awk %.3f s; program/floor %s, program/awk %s\n",
+             r, p, n / p / 1e6, f, a, fr, ar }'
+  done
+  echo "  median program/floor: $(printf '%s\n' "${floor_ratios[@]}" | median) (goal: at most $goal)"
+  echo "  median program/floor without the fixed cost: $(printf '%s\n' "${net_ratios[@]}" | median)"
+  echo "  median program/awk:   $(printf '%s\n' "${awk_ratios[@]}" | median)"
+  echo "  last sum: $(sed -n "s/^result //p" <<<"$out")"
+}
+
+speed numbers.txt 1.4
+speed digits.txt 2.0
 
 echo
 echo "memory: peak working set against a run on a tiny file (goal: at most 16 MiB more)"
-base=$(measure tiny.txt | field peak_working_set_bytes)
+place tiny.txt
+base=$(measure | field peak_working_set_bytes)
 printf '  %-18s %8.1f MiB\n' tiny.txt "$(awk -v b="$base" 'BEGIN { print b / 1048576 }')"
 for name in long-number.txt long-fraction.txt long-line.txt; do
-  out=$(measure "$name")
+  place "$name"
+  out=$(measure)
   peak=$(field peak_working_set_bytes <<<"$out")
   awk -v n="$name" -v p="$peak" -v b="$base" -v s="$(field worker_seconds <<<"$out")" -v r="$(sed -n 's/^result //p' <<<"$out")" 'BEGIN {
     printf "  %-18s %8.1f MiB, %+6.1f MiB, %.2f s, %s\n", n, p / 1048576, (p - b) / 1048576, s, r }'

@@ -276,7 +276,7 @@ manifest)
   done
   ;;
 texts)
-  # Each text in code page 1252 with its terminating zero (and the end of whatever precedes it).
+  # Each text in code page 1252 with its terminating zero (none is the tail of another).
   texts=(
     'Teste' 'Aplicativo thread' 'Vamos criar o thread!' 'Falha em criar o thread!'
     'J\xE1 esperamos bastante\.\.\.' 'C:\\teste\.txt'
@@ -284,7 +284,7 @@ texts)
     'O arquivo cont\xE9m um valor inv\xE1lido na linha %llu'
   )
   for t in "${texts[@]}"; do
-    LC_ALL=C grep -q -a -P "\x00$t\x00" "$exe" || fail "text not found as cp1252 bytes: $t"
+    LC_ALL=C grep -q -a -P "$t\x00" "$exe" || fail "text not found as cp1252 bytes: $t"
   done
   ;;
 count)

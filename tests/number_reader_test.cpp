@@ -51,6 +51,8 @@ const std::vector<Row>& Rows()
         {"single precision total", "16777216 1", 16777216.0f, 0},
         // A double total would reach 16777218 and narrow to it.
         {"total rounded to float at each step", "16777216 1 1", 16777216.0f, 0},
+        // Each +1 rounds back down, each -1 is exact: swapping any two of them shows.
+        {"numbers added in file order", "16777216 1 -1 1 -1 1 -1 1 -1", 16777215.0f, 0},
         {"tenths", "0.1 0.2", 0.3f, 0},
         {"negative", "-2.5 1", -1.5f, 0},
         {"every form of number", "5 -5 +5 5. .5 1E2 -.25e1 2e+1 400e-2", 132.0f, 0},
@@ -88,6 +90,16 @@ const std::vector<Row>& Rows()
         {"integer of a thousand digits", "1" + Repeat('0', 1000), kInf, 0},
         {"long number scaled back", "1" + Repeat('0', 1000) + "e-1000 1", 2.0f, 0},
         {"byte-order mark at the start", "\xEF\xBB\xBF" "1 2", 3.0f, 0},
+        // At and past the edges of the fast path: 8 + 7 digits, 9 integer digits, 8
+        // fraction digits, sixteen bytes, long white space, one-digit numbers.
+        {"eight integer and seven fraction digits", "-12345678.1234567", -12345678.0f, 0},
+        {"nine integer digits", "123456789.5 1", 123456792.0f, 0},
+        {"eight fraction digits", "0.12345678", 0.12345678f, 0},
+        {"a number of sixteen bytes", "+1234567.12345678", 1234567.125f, 0},
+        {"long white space between numbers", "1" + Repeat(' ', 40) + "2\t\v\f\r\n3", 6.0f, 0},
+        {"one-digit numbers", "1 2 3 4 5 6 7 8 9 1 2 3 4 5 6 7 8 9", 90.0f, 0},
+        {"one-digit numbers then another", "1 2 3 4 5 6 7 8 -2.5", 33.5f, 0},
+        {"control character in white space", "1 \x01 2", 1.0f, 1},
         {"Ctrl-Z ends the data", "1 2\x1A 3 x", 3.0f, 0},
 
         {"letter", "abc", 0.0f, 1},
@@ -144,7 +156,7 @@ void ExpectOutcome(const Row& row, const SumOutcome& outcome)
 }
 
 // Small blocks put numbers across block boundaries, in both the short and the long way.
-const std::size_t kBlockSizes[] = {kMinimumBlockSize, 17, 61, 256 * 1024};
+const std::size_t kBlockSizes[] = {kMinimumBlockSize, 17, 61, kProgramBlockSize};
 
 TEST(Reading, sums_numbers_by_the_rules)
 {
@@ -154,6 +166,55 @@ TEST(Reading, sums_numbers_by_the_rules)
             ExpectOutcome(row, ReadThroughFile(row, blockSize));
         }
     }
+}
+
+// Each row again, amid numbers that add nothing, so that its numbers lie where the fast
+// path reads (it needs hundreds of bytes ahead of it); small blocks keep to the exact path.
+TEST(Reading, sums_numbers_by_the_rules_amid_other_numbers)
+{
+    std::string zeros;
+    for (int k = 0; k < 400; ++k) zeros += "0 ";
+    for (const Row& row : Rows()) {
+        if (row.content.rfind("\xEF\xBB\xBF", 0) == 0) continue;  // a mark only at the very start
+        const Row padded{row.name, zeros + row.content + " " + zeros, row.total, row.invalidLine};
+        for (std::size_t blockSize : {std::size_t{61}, std::size_t{1500}, kProgramBlockSize}) {
+            SCOPED_TRACE(std::string(row.name) + ", amid zeros, block of " + std::to_string(blockSize));
+            ExpectOutcome(padded, ReadThroughFile(padded, blockSize));
+        }
+    }
+}
+
+// Numbers of many forms, some on lines of their own, some in runs of one-digit numbers.
+std::string MixedNumbers()
+{
+    const char* const forms[] = {"-123.456789", "7", "0.5", "+12345678.1234567", "1e3", "42", "-.25",
+                                 "3.", "9 8 7 6 5 4 3 2 1 0 1 2 3 4 5 6", "123456789012", "-0",
+                                 "0.000000001", "16777216", "1.5\r\n2.5", "2.000000059604644775390625"};
+    const char* const gaps[] = {" ", "\n", "\t", "  ", "\r\n", "                    "};
+    std::string text;
+    unsigned state = 12345;
+    for (int k = 0; k < 900; ++k) {
+        state = state * 1103515245u + 12345u;
+        text += forms[(state >> 8) % (sizeof forms / sizeof forms[0])];
+        text += gaps[(state >> 20) % (sizeof gaps / sizeof gaps[0])];
+    }
+    return text;
+}
+
+TEST(Reading, fast_and_exact_paths_agree_at_every_block_split)
+{
+    const Row mixed{"mixed numbers", MixedNumbers(), 0.0f, 0};
+    // A block of 61 bytes is too short for the fast path: this is the exact reading.
+    const SumOutcome exact = ReadThroughFile(mixed, 61);
+    ASSERT_FALSE(exact.invalid);
+    const Row expected{"mixed numbers", mixed.content, exact.total, 0};
+    // Blocks of 600 to 663 bytes end at every offset within the numbers around them.
+    for (std::size_t blockSize = 600; blockSize < 664; ++blockSize) {
+        SCOPED_TRACE("block of " + std::to_string(blockSize));
+        ExpectOutcome(expected, ReadThroughFile(mixed, blockSize));
+    }
+    SCOPED_TRACE("program's block");
+    ExpectOutcome(expected, ReadThroughFile(mixed, kProgramBlockSize));
 }
 
 TEST(Reading, number_across_many_blocks)
