@@ -11,6 +11,7 @@ arg=${3:-}
 debug_file="$exe.debug"
 objdump=i686-w64-mingw32-objdump
 nm=i686-w64-mingw32-nm
+strings_tool=i686-w64-mingw32-strings
 failures=0
 
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
@@ -22,6 +23,7 @@ section_hex() {
   "$objdump" -s -j "$2" "$1" 2>/dev/null |
     awk '/^ [0-9a-f]+ / { line = $0; sub(/^ [0-9a-f]+ /, "", line); line = substr(line, 1, 35); gsub(/ /, "", line); printf "%s", line }'
 }
+hex() { od -An -v -tx1 | tr -d ' \n'; }
 # A resource's bytes, to standard output.
 resource() { wrestool -x --raw --type="$1" --name="$2" "$exe"; }
 
@@ -196,10 +198,10 @@ release)
   # The link: the debug file's name, zero-padded to four bytes, then the file's CRC-32.
   link=$(section_hex "$exe" .gnu_debuglink)
   [ -n "$link" ] || fail "no debug link"
-  name=$(xxd -r -p <<<"${link:0:${#link}-8}" | tr -d '\0')
+  name=$(printf '%b' "$(sed 's/../\\x&/g' <<<"${link:0:${#link}-8}")" | tr -d '\0')
   [ "$name" = "$(basename "$debug_file")" ] || fail "the debug link names '$name', not $(basename "$debug_file")"
   # gzip's trailer holds the same CRC-32, little-endian, as the link.
-  crc=$(gzip -c "$debug_file" | tail -c 8 | head -c 4 | xxd -p)
+  crc=$(gzip -c "$debug_file" | tail -c 8 | head -c 4 | hex)
   [ "${link: -8}" = "$crc" ] || fail "the debug link's checksum ${link: -8} is not the debug file's ($crc)"
   debug_sections=$("$objdump" -h "$debug_file" | awk '/^ +[0-9]+ / {print $2}')
   grep -q '^\.debug_info$' <<<"$debug_sections" || fail "the debug file holds no debug information"
@@ -244,7 +246,7 @@ version)
   resource 16 1 | LC_ALL=C grep -qaP "\xbd\x04\xef\xfe\x00\x00\x01\x00$pair$pair" ||
     fail "fixed file and product versions are not $arg"
   # The strings, in UTF-16: each key, then its value.
-  strings=$(resource 16 1 | strings -el)
+  strings=$(resource 16 1 | "$strings_tool" -el)
   expect_key() {
     local value
     value=$(awk -v key="$1" 'found { print; exit } $0 == key { found = 1 }' <<<"$strings")

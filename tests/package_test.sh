@@ -44,7 +44,7 @@ same_text "$dir/teste.txt" "$source_dir/examples/teste.txt" || fail "teste.txt i
 same_text "$dir/LICENSE.txt" "$source_dir/LICENSE" || fail "LICENSE.txt is not the licence"
 
 readme="$dir/LEIA-ME.txt"
-[ "$(head -c 3 "$readme" | xxd -p)" = efbbbf ] || fail "LEIA-ME.txt does not begin with a UTF-8 byte-order mark"
+[ "$(head -c 3 "$readme" | od -An -tx1 | tr -d ' \n')" = efbbbf ] || fail "LEIA-ME.txt does not begin with a UTF-8 byte-order mark"
 iconv -f UTF-8 -t UTF-16LE "$readme" >/dev/null 2>&1 || fail "LEIA-ME.txt is not UTF-8"
 # It explains every message the program can show, and what the program needs.
 for phrase in "Aplicativo thread" "Vamos criar o thread!" "Falha em criar o thread!" \

@@ -63,7 +63,7 @@ follows_resource_inputs)
 
   sed -i 's|"@PROJECT_VERSION@"|"@PROJECT_VERSION@-changed"|' "$copy/resources/version.h.in"
   build "$copy"
-  resource "$exe" 16 1 | strings -el | grep -qx -- "[0-9.]*-changed" ||
+  resource "$exe" 16 1 | i686-w64-mingw32-strings -el | grep -qx -- "[0-9.]*-changed" ||
     fail "a changed version text did not reach the executable"
   ;;
 *)
