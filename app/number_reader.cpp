@@ -395,6 +395,7 @@ SumOutcome SumNumbers(std::istream& in, char* block, std::size_t blockSize)
 {
     Input input{in, block, std::max(blockSize, kMinimumBlockSize), block, block, false, 0};
     float total = 0.0f;
+    short_decimal::Workspace workspace;
 
     while (input.end - input.pos < kByteOrderMarkSize && Refill(input, input.pos)) {
     }
@@ -412,7 +413,7 @@ SumOutcome SumNumbers(std::istream& in, char* block, std::size_t blockSize)
         }
 
         // The fast path sums what it can; what it declines, the exact path reads.
-        const char* const fastEnd = short_decimal::Sum(input.pos, input.block, input.end, total);
+        const char* const fastEnd = short_decimal::Sum(input.pos, input.block, input.end, total, workspace);
         if (fastEnd != input.pos) {
             input.pos = fastEnd;
             continue;

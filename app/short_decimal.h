@@ -274,18 +274,29 @@ inline const char* NextNumber(const char* from, const char* to)
     return from;
 }
 
+// The batches of a span's two runs. The reader keeps them for the whole reading: made
+// anew at every call, they would be made again for every number the fast path declines.
+struct Workspace {
+    Batch first, second;
+};
+
 // Adds the numbers from p on to the total, for as long as the fast path takes them and
 // they start at least kSpan + kReach bytes before `limit`; p must start a number and
 // lie at least kBehind bytes after `begin`. Returns where it stopped: at a number it
 // declines, or near the limit.
-inline const char* Sum(const char* p, const char* begin, const char* limit, float& total)
+inline const char* Sum(const char* p, const char* begin, const char* limit, float& total, Workspace& workspace)
 {
     if (p - begin < kBehind) return p;
-    Batch first, second;
+    Batch& first = workspace.first;
+    Batch& second = workspace.second;
     while (limit - p >= kSpan + kReach) {
-        const char* const middle = NextNumber(p + kSpan / 2, p + kSpan);
-        Run a{p, middle, 0, false};
-        Run b{middle, p + kSpan, 0, false};
+        // The first number alone first: where the exact path reads number after number,
+        // each one the fast path declines costs it no more than this.
+        Run a{p, p + kSpan, 0, false};
+        Step(a, first);
+        if (a.declined) return p;
+        a.end = NextNumber(p + kSpan / 2, p + kSpan);
+        Run b{a.end, p + kSpan, 0, false};
         while (Open(a) && Open(b)) {
             Step(a, first);
             Step(b, second);
