@@ -12,9 +12,8 @@ debug_file="$exe.debug"
 objdump=i686-w64-mingw32-objdump
 nm=i686-w64-mingw32-nm
 strings_tool=i686-w64-mingw32-strings
-failures=0
 
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+source "$(dirname "$0")/checks.sh"
 expect_line() {  # text pattern description
   grep -qE -e "$2" <<<"$1" || fail "$3 (no line matching '$2')"
 }
@@ -306,5 +305,4 @@ count)
   ;;
 esac
 
-if [ "$failures" -eq 0 ]; then echo "$check: ok"; fi
-[ "$failures" -eq 0 ]
+finish "$check"

@@ -7,10 +7,8 @@ build_dir=$1
 source_dir=$2
 version=$3
 minimum_windows=$4
-work=$(mktemp -d "${TMPDIR:-/tmp}/package.XXXXXX")
-trap 'rm -rf "$work"' EXIT
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+source "$(dirname "$0")/checks.sh"
+own_folder package
 
 name="aplicativo-thread-$version-win32"
 out=$(cpack --config "$build_dir/CPackConfig.cmake" -B "$work" 2>&1) || fail "cpack failed: $out"
@@ -54,5 +52,4 @@ for phrase in "Aplicativo thread" "Vamos criar o thread!" "Falha em criar o thre
   grep -qF -e "$phrase" "$readme" || fail "LEIA-ME.txt does not mention '$phrase'"
 done
 
-if [ "$failures" -eq 0 ]; then echo "package: ok ($name.zip)"; fi
-[ "$failures" -eq 0 ]
+finish "package ($name.zip)"

@@ -10,10 +10,8 @@ set -euo pipefail
 check=$1
 source_dir=$2
 shipped=$3
-work=$(mktemp -d "${TMPDIR:-/tmp}/release-build.XXXXXX")
-trap 'rm -rf "$work"' EXIT
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+source "$(dirname "$0")/checks.sh"
+own_folder release-build
 
 copy_sources() {  # into the folder $1
   mkdir -p "$1"
@@ -71,5 +69,4 @@ follows_resource_inputs)
   ;;
 esac
 
-if [ "$failures" -eq 0 ]; then echo "$check: ok"; fi
-[ "$failures" -eq 0 ]
+finish "$check"
