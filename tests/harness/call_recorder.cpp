@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "import_patch.h"
+#include "remote_memory.h"
 
 namespace {
 
@@ -83,13 +84,6 @@ Code BoxStub(DWORD block)
     return c;
 }
 
-bool Write(HANDLE process, ULONG_PTR address, const void* data, std::size_t size)
-{
-    SIZE_T written = 0;
-    return WriteProcessMemory(process, reinterpret_cast<void*>(address), data, size, &written) &&
-           written == size;
-}
-
 bool Redirect(HANDLE process, ULONG_PTR imageBase, const char* dll, const char* function,
               ULONG_PTR stub, ULONG_PTR targetCell, std::string& why)
 {
@@ -98,7 +92,7 @@ bool Redirect(HANDLE process, ULONG_PTR imageBase, const char* dll, const char* 
     const ULONG_PTR slot = FindImportSlot(process, imageBase, dll, function, why);
     DWORD real = 0;
     if (slot == 0 || !PointImportAt(process, slot, static_cast<DWORD>(stub), real, why)) return false;
-    if (Write(process, targetCell, &real, sizeof real)) return true;
+    if (WriteRemote(process, targetCell, &real, sizeof real)) return true;
     why = std::string("cannot tell the recorder where ") + function + " is";
     return false;
 }
@@ -108,22 +102,19 @@ bool Redirect(HANDLE process, ULONG_PTR imageBase, const char* dll, const char* 
 bool CallRecorder::Install(HANDLE process, ULONG_PTR imageBase, std::string& why)
 {
     process_ = process;
-    void* block = VirtualAllocEx(process, nullptr, kBlockSize, MEM_COMMIT | MEM_RESERVE,
-                                 PAGE_EXECUTE_READWRITE);
-    if (block == nullptr) {
+    block_ = AllocateRemoteCode(process, kBlockSize);
+    if (block_ == 0) {
         why = "cannot place the recorder in the program";
         return false;
     }
-    block_ = reinterpret_cast<ULONG_PTR>(block);
     const auto base = static_cast<DWORD>(block_);
     const Code thread = ThreadStub(base);
     const Code box = BoxStub(base);
-    if (!Write(process, block_ + kThreadStub, thread.bytes().data(), thread.size()) ||
-        !Write(process, block_ + kBoxStub, box.bytes().data(), box.size())) {
+    if (!WriteRemote(process, block_ + kThreadStub, thread.bytes().data(), thread.size()) ||
+        !WriteRemote(process, block_ + kBoxStub, box.bytes().data(), box.size())) {
         why = "cannot write the recorder's code";
         return false;
     }
-    FlushInstructionCache(process, block, kBlockSize);
     return Redirect(process, imageBase, "kernel32.dll", "CreateThread", block_ + kThreadStub,
                     block_ + kThreadTarget, why) &&
            Redirect(process, imageBase, "user32.dll", "MessageBoxA", block_ + kBoxStub,
@@ -133,10 +124,7 @@ bool CallRecorder::Install(HANDLE process, ULONG_PTR imageBase, std::string& why
 bool CallRecorder::Read(RecordedCalls& calls, std::string& why) const
 {
     unsigned char data[kBlockSize] = {};
-    SIZE_T got = 0;
-    if (block_ == 0 ||
-        !ReadProcessMemory(process_, reinterpret_cast<LPCVOID>(block_), data, sizeof data, &got) ||
-        got != sizeof data) {
+    if (block_ == 0 || !ReadRemote(process_, block_, data, sizeof data)) {
         why = "cannot read what the recorder holds";
         return false;
     }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "remote_memory.h"
+
 namespace {
 
 constexpr int kTextIdOfMessageBox = 0xFFFF;
@@ -111,17 +113,6 @@ bool CreateProgramProcess(const std::string& exe, const std::string& commandTail
 constexpr DWORD kDebugEventTimeoutMs = 60000;
 constexpr unsigned char kBreakpoint = 0xCC;  // int3
 
-bool WriteByte(HANDLE process, ULONG_PTR address, unsigned char value)
-{
-    auto* at = reinterpret_cast<void*>(address);
-    DWORD old = 0;
-    if (!VirtualProtectEx(process, at, 1, PAGE_EXECUTE_READWRITE, &old)) return false;
-    const bool written = WriteProcessMemory(process, at, &value, 1, nullptr) != FALSE;
-    VirtualProtectEx(process, at, 1, old, &old);
-    FlushInstructionCache(process, at, 1);
-    return written;
-}
-
 }  // namespace
 
 bool DrivenProgram::Start(const std::string& exe, const std::string& commandTail, WORD showState,
@@ -149,9 +140,8 @@ bool DrivenProgram::StartStoppedAtEntry(const std::string& exe,
             if (created.hFile != nullptr) CloseHandle(created.hFile);
             base = reinterpret_cast<ULONG_PTR>(created.lpBaseOfImage);
             entry = reinterpret_cast<ULONG_PTR>(created.lpStartAddress);
-            SIZE_T got = 0;
-            if (!ReadProcessMemory(info_.hProcess, reinterpret_cast<LPCVOID>(entry), &original, 1, &got) ||
-                got != 1 || !WriteByte(info_.hProcess, entry, kBreakpoint))
+            if (!ReadRemote(info_.hProcess, entry, original) ||
+                !WriteRemote(info_.hProcess, entry, &kBreakpoint, 1))
                 return false;
             break;
         }
@@ -167,7 +157,7 @@ bool DrivenProgram::StartStoppedAtEntry(const std::string& exe,
             if (atOurBreakpoint) {
                 CONTEXT context{};
                 context.ContextFlags = CONTEXT_CONTROL;
-                bool ok = WriteByte(info_.hProcess, entry, original) &&
+                bool ok = WriteRemote(info_.hProcess, entry, &original, 1) &&
                           GetThreadContext(info_.hThread, &context);
                 context.Eip = static_cast<DWORD>(entry);
                 ok = ok && SetThreadContext(info_.hThread, &context) && atEntry(base);

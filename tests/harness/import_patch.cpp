@@ -5,16 +5,9 @@
 
 #include <cstring>
 
-namespace {
+#include "remote_memory.h"
 
-template <typename T>
-bool ReadRemote(HANDLE process, ULONG_PTR address, T& value)
-{
-    SIZE_T got = 0;
-    return ReadProcessMemory(process, reinterpret_cast<LPCVOID>(address), &value, sizeof value,
-                             &got) &&
-           got == sizeof value;
-}
+namespace {
 
 std::string ReadRemoteName(HANDLE process, ULONG_PTR address)
 {
@@ -83,20 +76,13 @@ ULONG_PTR ImageBase(HANDLE process, std::string& why)
 
 bool PointImportAt(HANDLE process, ULONG_PTR slot, DWORD target, DWORD& previous, std::string& why)
 {
-    auto* slotAddress = reinterpret_cast<void*>(slot);
     if (!ReadRemote(process, slot, previous)) {
         why = "cannot read the import slot";
         return false;
     }
-    DWORD oldProtection = 0;
-    if (!VirtualProtectEx(process, slotAddress, sizeof target, PAGE_READWRITE, &oldProtection)) {
-        why = "cannot make the import slot writable";
-        return false;
-    }
-    const bool written = WriteProcessMemory(process, slotAddress, &target, sizeof target, nullptr);
-    VirtualProtectEx(process, slotAddress, sizeof target, oldProtection, &oldProtection);
-    if (!written) why = "cannot write the import slot";
-    return written;
+    if (WriteRemote(process, slot, &target, sizeof target)) return true;
+    why = "cannot write the import slot";
+    return false;
 }
 
 bool MakeImportReturnZero(HANDLE process, const char* dll, const char* function,
@@ -109,14 +95,11 @@ bool MakeImportReturnZero(HANDLE process, const char* dll, const char* function,
     // xor eax, eax; ret argumentBytes
     const unsigned char stub[] = {0x31, 0xC0, 0xC2, static_cast<unsigned char>(argumentBytes & 0xFF),
                                   static_cast<unsigned char>(argumentBytes >> 8)};
-    void* code = VirtualAllocEx(process, nullptr, sizeof stub, MEM_COMMIT | MEM_RESERVE,
-                                PAGE_EXECUTE_READWRITE);
-    if (code == nullptr || !WriteProcessMemory(process, code, stub, sizeof stub, nullptr)) {
+    const ULONG_PTR code = AllocateRemoteCode(process, sizeof stub);
+    if (code == 0 || !WriteRemote(process, code, stub, sizeof stub)) {
         why = "cannot place the stub in the process";
         return false;
     }
-    FlushInstructionCache(process, code, sizeof stub);
     DWORD previous = 0;
-    return PointImportAt(process, slot, static_cast<DWORD>(reinterpret_cast<ULONG_PTR>(code)),
-                         previous, why);
+    return PointImportAt(process, slot, static_cast<DWORD>(code), previous, why);
 }
