@@ -398,7 +398,7 @@ int CallsThePlatformWithTheStatedArguments(const std::string& exe)
         report.Check(t.threadId != 0, "an address for the thread identifier");
         report.Check(inImage(t.startRoutine), "the start routine is the program's own code");
         report.Check(inImage(t.parameter), "the parameter points into the image's own storage, not a stack");
-        report.Check(t.parameterText == std::string("C:\\teste.txt", 13),
+        report.Check(t.parameterText == std::string(kDataFilePath) + '\0',
                      "the parameter holds C:\\teste.txt and its zero when the thread is created (" +
                          Utf8FromCp1252(t.parameterText.substr(0, t.parameterText.find('\0'))) + ")");
         report.Check(calls.boxes.size() == 4,
