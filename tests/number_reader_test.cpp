@@ -69,6 +69,12 @@ const std::vector<Row>& Rows()
         {"divided in double, not float: 412576.752", "412576.752", 412576.75f, 0},
         {"divided in double, not float: 6702666.61", "6702666.61", 6702666.5f, 0},
         {"divided in double, not float: 9.38952981", "9.38952981", 9.389530181884766f, 0},
+        // These show it also where the digits are first scaled to seven fraction places,
+        // which rounds another dividend to float.
+        {"divided in double, not float: 27770754.9", "27770754.9", 27770754.0f, 0},
+        {"divided in double, not float: 14.8216616", "14.8216616", 14.821661949157715f, 0},
+        {"divided in double, not float: 8399700.63", "8399700.63", 8399701.0f, 0},
+        {"divided in double, not float: 61129628.3", "61129628.3", 61129628.0f, 0},
         // Rounded once, straight to float, this would be 1 + 2^-23.
         {"two roundings: decimal to double to float", "1.000000059604644775390625000000001", 1.0f, 0},
         {"exact double midpoint rounds to even", kDoubleMidpoint, 1.0f, 0},
