@@ -29,7 +29,9 @@ resource() { wrestool -x --raw --type="$1" --name="$2" "$exe"; }
 # Every function the executable imports, each checked to exist on Windows Vista (the
 # minimum the header states). A new import fails this test until someone has checked it
 # and added it here. ADVAPI32 comes with the stack protector, which seeds its canary
-# from the system's random numbers.
+# from the system's random numbers. A build that states another minimum fails the header
+# check until the list has been reviewed for it and this version changed with it.
+reviewed_for_version=6.0
 reviewed_imports() {
   cat <<'LIST'
 advapi32.dll CryptAcquireContextA
@@ -179,6 +181,8 @@ header)
   expect_line "$headers" "^SizeOfStackCommit[[:space:]]+00001000$" "4 KiB stack committed"
   expect_line "$headers" "^SizeOfHeapReserve[[:space:]]+00100000$" "1 MiB heap reserved"
   expect_line "$headers" "^SizeOfHeapCommit[[:space:]]+00001000$" "4 KiB heap committed"
+  [ "$arg" = "$reviewed_for_version" ] ||
+    fail "the build states Windows $arg as its minimum, but the imports were reviewed for $reviewed_for_version"
   for field in OSystem Subsystem; do
     expect_line "$headers" "^Major${field}Version[[:space:]]+$major$" "$field version $arg: major $major"
     expect_line "$headers" "^Minor${field}Version[[:space:]]+$minor$" "$field version $arg: minor $minor"
