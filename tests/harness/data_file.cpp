@@ -8,11 +8,14 @@ const char kDataFilePath[] = "C:\\teste.txt";
 
 namespace {
 
-HANDLE OpenExclusively()
+// For reading, letting others share it as `share` says.
+HANDLE OpenForReading(DWORD share)
 {
-    return CreateFileA(kDataFilePath, GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+    return CreateFileA(kDataFilePath, GENERIC_READ, share, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
                        nullptr);
 }
+
+HANDLE OpenExclusively() { return OpenForReading(0); }
 
 // The long file: numbers with long exponents read several times slower than plain
 // ones, so 400 MiB of them take the worker seconds, many times the count.
@@ -82,8 +85,7 @@ bool DataFileOpensExclusively()
 bool DataFileHold::Take(DWORD share)
 {
     Release();
-    handle_ = CreateFileA(kDataFilePath, GENERIC_READ, share, nullptr, OPEN_EXISTING,
-                          FILE_ATTRIBUTE_NORMAL, nullptr);
+    handle_ = OpenForReading(share);
     return handle_ != INVALID_HANDLE_VALUE;
 }
 
