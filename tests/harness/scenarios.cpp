@@ -138,6 +138,15 @@ bool ReachTheLastTwoBoxes(Report& report, DrivenProgram& program, const std::str
            CollectLastTwoBoxes(report, program, worker, closing);
 }
 
+// The usual end: the worker's box answered, then the closing message, and the program
+// ends with status 0.
+void AnswerBothAndExpectExit(Report& report, DrivenProgram& program, const Box& worker, const Box& closing)
+{
+    program.Answer(worker);
+    program.Answer(closing);
+    ExpectExit(report, program, 0);
+}
+
 // Once its box is answered, the worker ends with `expected` as the thread's exit code.
 void ExpectWorkerResult(Report& report, DrivenProgram& program, const Box& worker, DWORD expected)
 {
@@ -297,9 +306,7 @@ int TouchesNoFileBeforeTheWorker(const std::string& exe)
     Box worker, closing;
     if (CollectLastTwoBoxes(report, program, worker, closing)) {
         ExpectBox(report, worker, kWorkerCaption, kSumOfOneTwoThree, false);
-        program.Answer(worker);
-        program.Answer(closing);
-        ExpectExit(report, program, 0);
+        AnswerBothAndExpectExit(report, program, worker, closing);
     }
     return report.ExitCode();
 }
@@ -359,9 +366,7 @@ int CountsOnTheMainThreadAfterStartingTheWorker(const std::string& exe)
                      "the worker was created " + std::to_string(createdMs) + " ms after the answer, early in the " +
                          std::to_string(waitMs) + " ms until the closing message");
     }
-    program.Answer(worker);
-    program.Answer(closing);
-    ExpectExit(report, program, 0);
+    AnswerBothAndExpectExit(report, program, worker, closing);
     return report.ExitCode();
 }
 
@@ -410,8 +415,6 @@ int CallsThePlatformWithTheStatedArguments(const std::string& exe)
                              std::to_string(b.owner) + ", style " + std::to_string(b.style) + ")");
         }
     }
-    program.Answer(worker);
-    program.Answer(closing);
-    ExpectExit(report, program, 0);
+    AnswerBothAndExpectExit(report, program, worker, closing);
     return report.ExitCode();
 }
