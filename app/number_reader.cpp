@@ -334,7 +334,8 @@ struct Input {
     std::size_t size;
     const char* pos;
     const char* end;
-    bool atEnd;
+    bool atEnd;                    // the stream has nothing more to give
+    bool failed;                   // ... because a read failed, not because the data ended
     unsigned long long lineFeeds;  // in what the block held before `block`
 };
 
@@ -342,7 +343,8 @@ struct Input {
 constexpr char kSentinel = '\0';
 
 // Moves [keepFrom, end) to the front of the block and reads after it. False once the
-// stream has nothing more to give: its end, or a read error, which ends the data too.
+// stream has nothing more to give: its end, or a read error, which `failed` tells apart.
+// What a failing read delivered before it failed is kept and read like any data.
 bool Refill(Input& input, const char* keepFrom)
 {
     input.lineFeeds += short_decimal::CountLineFeeds(input.block, keepFrom);
@@ -354,14 +356,14 @@ bool Refill(Input& input, const char* keepFrom)
         try {
             // The last byte of the block is kept for the sentinel.
             input.stream.read(input.block + kept, static_cast<std::streamsize>(input.size - 1 - kept));
-            got = input.stream.gcount();
+            got = std::max<std::streamsize>(input.stream.gcount(), 0);
+            // The end of the data sets eof and fail; only a failed read sets bad.
+            input.failed = input.stream.bad();
         } catch (...) {
             got = 0;
+            input.failed = true;
         }
-        if (got <= 0) {
-            got = 0;
-            input.atEnd = true;
-        }
+        if (got == 0 || input.failed) input.atEnd = true;
     }
     char* const end = input.block + kept + got;
     *end = kSentinel;
@@ -389,19 +391,28 @@ Token ScanAcrossBlocks(Input& input)
 constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
 constexpr std::ptrdiff_t kByteOrderMarkSize = 3;
 
+// Where the data runs out: a failed read means the rest of the file was never seen.
+SumOutcome Finished(const Input& input, float total)
+{
+    return {total, input.failed ? SumEnd::ReadError : SumEnd::EndOfData, 0};
+}
+
 }  // namespace
 
 SumOutcome SumNumbers(std::istream& in, char* block, std::size_t blockSize)
 {
-    Input input{in, block, std::max(blockSize, kMinimumBlockSize), block, block, false, 0};
+    Input input{in, block, std::max(blockSize, kMinimumBlockSize), block, block, false, false, 0};
     float total = 0.0f;
     short_decimal::Workspace workspace;
 
     while (input.end - input.pos < kByteOrderMarkSize && Refill(input, input.pos)) {
     }
-    if (input.end - input.pos >= kByteOrderMarkSize &&
-        std::memcmp(input.pos, kByteOrderMark, kByteOrderMarkSize) == 0)
-        input.pos += kByteOrderMarkSize;
+    const std::size_t start = static_cast<std::size_t>(std::min(input.end - input.pos, kByteOrderMarkSize));
+    if (std::memcmp(input.pos, kByteOrderMark, start) == 0) {
+        // A mark cut short by a failed read might have been one.
+        if (start < kByteOrderMarkSize && input.failed) return Finished(input, total);
+        if (start == kByteOrderMarkSize) input.pos += kByteOrderMarkSize;
+    }
 
     for (;;) {
         for (;;) {
@@ -409,7 +420,7 @@ SumOutcome SumNumbers(std::istream& in, char* block, std::size_t blockSize)
             while (ClassOf(*p) == kBlank) ++p;  // the sentinel stops it
             input.pos = p;
             if (p < input.end) break;
-            if (!Refill(input, input.end)) return {total, false, 0};
+            if (!Refill(input, input.end)) return Finished(input, total);
         }
 
         // The fast path sums what it can; what it declines, the exact path reads.
@@ -428,8 +439,12 @@ SumOutcome SumNumbers(std::istream& in, char* block, std::size_t blockSize)
             Refill(input, input.pos);
             token = ScanInBlock(input.pos, input.end, input.atEnd);
         }
-        if (token.scan == Scan::Invalid)
-            return {total, true, 1 + input.lineFeeds + short_decimal::CountLineFeeds(input.block, input.pos)};
+        if (token.scan == Scan::Invalid) {
+            // Cut short by the end of what was read: at a failed read, that is no text of the file's.
+            if (input.failed && token.end == input.end) return Finished(input, total);
+            return {total, SumEnd::InvalidText,
+                    1 + input.lineFeeds + short_decimal::CountLineFeeds(input.block, input.pos)};
+        }
         total = total + token.value;
         input.pos = token.end;
     }

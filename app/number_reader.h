@@ -5,10 +5,17 @@
 #include <cstddef>
 #include <istream>
 
+// How the reading ended.
+enum class SumEnd : unsigned char {
+    EndOfData,    // every number was read and added
+    InvalidText,  // text that is not a number stopped the reading
+    ReadError,    // the stream failed before its end: the total is not the file's sum
+};
+
 struct SumOutcome {
-    float total;                    // the numbers before any invalid text, added in order
-    bool invalid;                   // text that is not a number stopped the reading
-    unsigned long long invalidLine; // its line, counted from 1 by line feeds
+    float total;                     // the numbers read, in order; the file's sum only at EndOfData
+    SumEnd end;
+    unsigned long long invalidLine;  // for InvalidText: its line, counted from 1 by line feeds
 };
 
 // The smallest block SumNumbers accepts; smaller ones are raised to it.
@@ -19,5 +26,6 @@ constexpr std::size_t kProgramBlockSize = 256 * 1024;
 
 // Reads `in` to its end in blocks of `blockSize` bytes, using `block` as the only
 // buffer, so memory stays bounded whatever the stream holds. Never throws: a read
-// error of the stream ends the data.
+// error of the stream (its bad state, or an exception from its buffer) ends the reading
+// with ReadError, unless text that is not a number comes before the failure.
 SumOutcome SumNumbers(std::istream& in, char* block, std::size_t blockSize);

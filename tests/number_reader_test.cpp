@@ -7,6 +7,7 @@
 #include <limits>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -150,9 +151,9 @@ SumOutcome ReadThroughFile(const Row& row, std::size_t blockSize)
 void ExpectOutcome(const Row& row, const SumOutcome& outcome)
 {
     if (row.invalidLine == 0) {
-        EXPECT_FALSE(outcome.invalid) << "line " << outcome.invalidLine;
+        EXPECT_EQ(outcome.end, SumEnd::EndOfData) << "line " << outcome.invalidLine;
     } else {
-        EXPECT_TRUE(outcome.invalid);
+        EXPECT_EQ(outcome.end, SumEnd::InvalidText);
         EXPECT_EQ(outcome.invalidLine, row.invalidLine);
     }
     if (std::isnan(row.total))
@@ -212,7 +213,7 @@ TEST(Reading, fast_and_exact_paths_agree_at_every_block_split)
     const Row mixed{"mixed numbers", MixedNumbers(), 0.0f, 0};
     // A block of 61 bytes is too short for the fast path: this is the exact reading.
     const SumOutcome exact = ReadThroughFile(mixed, 61);
-    ASSERT_FALSE(exact.invalid);
+    ASSERT_EQ(exact.end, SumEnd::EndOfData);
     const Row expected{"mixed numbers", mixed.content, exact.total, 0};
     // Blocks of 600 to 663 bytes end at every offset within the numbers around them.
     for (std::size_t blockSize = 600; blockSize < 664; ++blockSize) {
@@ -233,35 +234,92 @@ TEST(Reading, number_across_many_blocks)
     }
 }
 
-// A stream buffer whose first read hands out its text and whose next read fails, as a
-// device error shows through a file stream.
-class FailingBuffer : public std::streambuf {
+// A file whose device fails once `failAfter` bytes have been delivered, as a dropped network
+// share or a pulled drive does: it delivers in chunks, as the system does, and throws when
+// the device fails, as the file stream's buffer does (the stream then turns bad, or
+// passes the exception on when asked to).
+class FailingFile : public std::streambuf {
 public:
-    explicit FailingBuffer(std::string text) : text_(std::move(text)) {}
+    FailingFile(std::string text, std::size_t failAfter) : text_(std::move(text)), failAfter_(failAfter) {}
 
 protected:
     std::streamsize xsgetn(char* s, std::streamsize n) override
     {
-        if (delivered_) throw std::ios_base::failure("read error");
-        delivered_ = true;
-        const auto size = std::min(n, static_cast<std::streamsize>(text_.size()));
-        std::memcpy(s, text_.data(), static_cast<std::size_t>(size));
-        return size;
+        std::streamsize delivered = 0;
+        while (delivered < n) {
+            if (at_ >= failAfter_) throw std::ios_base::failure("device error");
+            if (at_ == text_.size()) return delivered;  // the end of the data
+            const std::size_t chunk = std::min({kChunk, static_cast<std::size_t>(n - delivered),
+                                                text_.size() - at_, failAfter_ - at_});
+            std::memcpy(s + delivered, text_.data() + at_, chunk);
+            at_ += chunk;
+            delivered += static_cast<std::streamsize>(chunk);
+        }
+        return delivered;
     }
 
 private:
+    static constexpr std::size_t kChunk = 4096;
     std::string text_;
-    bool delivered_ = false;
+    std::size_t failAfter_;
+    std::size_t at_ = 0;
 };
 
-TEST(Reading, read_error_ends_the_data)
+SumOutcome ReadFailingFile(const std::string& text, std::size_t failAfter, std::size_t blockSize,
+                           bool throwWhenBad)
 {
-    FailingBuffer buffer("1 2 3.5");
-    std::istream in(&buffer);
-    char block[kMinimumBlockSize];
-    const SumOutcome outcome = SumNumbers(in, block, sizeof block);
-    EXPECT_FALSE(outcome.invalid);
-    EXPECT_EQ(outcome.total, 6.5f);
+    FailingFile file(text, failAfter);
+    std::istream in(&file);
+    if (throwWhenBad) in.exceptions(std::ios::badbit);
+    std::vector<char> block(blockSize);
+    return SumNumbers(in, block.data(), block.size());
+}
+
+std::string Lines(const std::string& line, std::size_t count)
+{
+    std::string text;
+    for (std::size_t k = 0; k < count; ++k) text += line;
+    return text;
+}
+
+TEST(Reading, read_error_is_reported_not_summed)
+{
+    const struct {
+        const char* name;
+        std::string text;
+        std::vector<std::size_t> failAfter;
+    } rows[] = {
+        {"short file", "5\n", {0, 1, 2}},
+        {"many small numbers", Lines("1\n", 20000), {0, 1, 15, 16, 17, 4095, 4096, 4097, 39999, 40000}},
+        // The failure cuts the number in two, wherever the blocks fall.
+        {"number after long white space", std::string(262139, ' ') + "123456789",
+         {262139, 262140, 262143, 262147, 262148}},
+        {"long numbers", Lines("-1234567.1234567e-3 ", 3000), {0, 20, 4096, 50000, 59999, 60000}},
+        {"byte-order mark", "\xEF\xBB\xBF" "1 2", {1, 2, 3}},
+    };
+    for (const auto& row : rows) {
+        for (const std::size_t failAfter : row.failAfter) {
+            for (const std::size_t blockSize : {kMinimumBlockSize, std::size_t{61}, std::size_t{4096}, kProgramBlockSize}) {
+                for (const bool throwWhenBad : {false, true}) {
+                    SCOPED_TRACE(std::string(row.name) + ", failing after " + std::to_string(failAfter) +
+                                 " bytes, block of " + std::to_string(blockSize) +
+                                 (throwWhenBad ? ", stream throwing when bad" : ""));
+                    EXPECT_EQ(ReadFailingFile(row.text, failAfter, blockSize, throwWhenBad).end, SumEnd::ReadError);
+                }
+            }
+        }
+        // The same file whose device never fails, to show that the fault is what is seen.
+        SCOPED_TRACE(std::string(row.name) + ", no failure");
+        EXPECT_EQ(ReadFailingFile(row.text, row.text.size() + 1, kMinimumBlockSize, false).end, SumEnd::EndOfData);
+    }
+}
+
+TEST(Reading, invalid_text_before_a_read_error_is_named)
+{
+    // The first blocks are read before the device fails; they hold the invalid text.
+    const SumOutcome outcome = ReadFailingFile("1\n2 x\n" + Lines("3\n", 100), 100, kMinimumBlockSize, false);
+    EXPECT_EQ(outcome.end, SumEnd::InvalidText);
+    EXPECT_EQ(outcome.invalidLine, 2u);
 }
 
 }  // namespace

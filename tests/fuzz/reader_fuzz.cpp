@@ -80,8 +80,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const SumOutcome got = SumNumbers(in, block.data(), block.size());
     const Reference expected = ReadByReference(content);
 
-    if (got.invalid != expected.invalid || (got.invalid && got.invalidLine != expected.line) ||
-        !SameTotal(got.total, expected.total))
+    const bool invalid = got.end == SumEnd::InvalidText;
+    if (got.end == SumEnd::ReadError || invalid != expected.invalid ||
+        (invalid && got.invalidLine != expected.line) || !SameTotal(got.total, expected.total))
         std::abort();
     return 0;
 }
