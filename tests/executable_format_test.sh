@@ -287,6 +287,7 @@ texts)
     'J\xE1 esperamos bastante\.\.\.' 'C:\\teste\.txt'
     'Thread' 'Imposs\xEDvel abrir o arquivo' 'A soma \xE9: %f'
     'O arquivo cont\xE9m um valor inv\xE1lido na linha %llu'
+    'N\xE3o foi poss\xEDvel ler o arquivo at\xE9 o fim'
   )
   for t in "${texts[@]}"; do
     LC_ALL=C grep -q -a -P "$t\x00" "$exe" || fail "text not found as cp1252 bytes: $t"

@@ -47,7 +47,8 @@ iconv -f UTF-8 -t UTF-16LE "$readme" >/dev/null 2>&1 || fail "LEIA-ME.txt is not
 # It explains every message the program can show, and what the program needs.
 for phrase in "Aplicativo thread" "Vamos criar o thread!" "Falha em criar o thread!" \
               "Já esperamos bastante..." "A soma é:" "Impossível abrir o arquivo" \
-              "O arquivo contém um valor inválido na linha" 'C:\teste.txt' \
+              "O arquivo contém um valor inválido na linha" "Não foi possível ler o arquivo até o fim" \
+              'C:\teste.txt' \
               "$minimum_windows" "SSE2" "$version"; do
   grep -qF -e "$phrase" "$readme" || fail "LEIA-ME.txt does not mention '$phrase'"
 done

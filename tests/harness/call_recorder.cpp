@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "import_patch.h"
+#include "machine_code.h"
 #include "remote_memory.h"
 
 namespace {
@@ -20,27 +21,6 @@ constexpr DWORD kBoxEntries = 0x304;      // {owner, style} per call
 constexpr DWORD kMaxBoxEntries = 16;
 constexpr DWORD kBlockSize = 0x1000;
 constexpr DWORD kParameterTextSize = 13;
-
-// Machine code for 32-bit x86, assembled by hand.
-class Code {
-public:
-    Code& Bytes(std::initializer_list<unsigned char> bytes)
-    {
-        code_.insert(code_.end(), bytes);
-        return *this;
-    }
-    Code& Dword(DWORD value)
-    {
-        for (int i = 0; i < 4; ++i) code_.push_back(static_cast<unsigned char>(value >> (8 * i)));
-        return *this;
-    }
-    std::size_t size() const { return code_.size(); }
-    void Patch(std::size_t at, unsigned char value) { code_[at] = value; }
-    const std::vector<unsigned char>& bytes() const { return code_; }
-
-private:
-    std::vector<unsigned char> code_;
-};
 
 // CreateThread(security, stackSize, start, parameter, flags, threadId), stdcall.
 Code ThreadStub(DWORD block)
@@ -78,23 +58,10 @@ Code BoxStub(DWORD block)
     c.Bytes({0x89, 0x88}).Dword(block + kBoxEntries);       // mov [eax+entries], ecx
     c.Bytes({0x8B, 0x4C, 0x24, 0x18});                      // mov ecx, [esp+24]: style
     c.Bytes({0x89, 0x88}).Dword(block + kBoxEntries + 4);   // mov [eax+entries+4], ecx
-    c.Patch(jump - 1, static_cast<unsigned char>(c.size() - jump));
+    c.LandShortJump(jump);
     c.Bytes({0x59, 0x58});                                  // pop ecx; pop eax
     c.Bytes({0xFF, 0x25}).Dword(block + kBoxTarget);        // jmp [real MessageBoxA]
     return c;
-}
-
-bool Redirect(HANDLE process, ULONG_PTR imageBase, const char* dll, const char* function,
-              ULONG_PTR stub, ULONG_PTR targetCell, std::string& why)
-{
-    // The program stands still meanwhile, so the slot may change before the stub knows
-    // where the real function is.
-    const ULONG_PTR slot = FindImportSlot(process, imageBase, dll, function, why);
-    DWORD real = 0;
-    if (slot == 0 || !PointImportAt(process, slot, static_cast<DWORD>(stub), real, why)) return false;
-    if (WriteRemote(process, targetCell, &real, sizeof real)) return true;
-    why = std::string("cannot tell the recorder where ") + function + " is";
-    return false;
 }
 
 }  // namespace
@@ -115,10 +82,10 @@ bool CallRecorder::Install(HANDLE process, ULONG_PTR imageBase, std::string& why
         why = "cannot write the recorder's code";
         return false;
     }
-    return Redirect(process, imageBase, "kernel32.dll", "CreateThread", block_ + kThreadStub,
-                    block_ + kThreadTarget, why) &&
-           Redirect(process, imageBase, "user32.dll", "MessageBoxA", block_ + kBoxStub,
-                    block_ + kBoxTarget, why);
+    return RedirectImport(process, imageBase, "kernel32.dll", "CreateThread", block_ + kThreadStub,
+                          block_ + kThreadTarget, why) &&
+           RedirectImport(process, imageBase, "user32.dll", "MessageBoxA", block_ + kBoxStub,
+                          block_ + kBoxTarget, why);
 }
 
 bool CallRecorder::Read(RecordedCalls& calls, std::string& why) const

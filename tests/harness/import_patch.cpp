@@ -85,6 +85,19 @@ bool PointImportAt(HANDLE process, ULONG_PTR slot, DWORD target, DWORD& previous
     return false;
 }
 
+bool RedirectImport(HANDLE process, ULONG_PTR imageBase, const char* dll, const char* function,
+                    ULONG_PTR stub, ULONG_PTR targetCell, std::string& why)
+{
+    // The program stands still meanwhile, so the slot may change before the stub knows
+    // where the real function is.
+    const ULONG_PTR slot = FindImportSlot(process, imageBase, dll, function, why);
+    DWORD real = 0;
+    if (slot == 0 || !PointImportAt(process, slot, static_cast<DWORD>(stub), real, why)) return false;
+    if (WriteRemote(process, targetCell, &real, sizeof real)) return true;
+    why = std::string("cannot tell the stub where ") + function + " is";
+    return false;
+}
+
 bool MakeImportReturnZero(HANDLE process, const char* dll, const char* function,
                           unsigned short argumentBytes, std::string& why)
 {

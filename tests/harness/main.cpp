@@ -32,6 +32,10 @@ constexpr Scenario kScenarios[] = {
     {"sums_file_others_hold_for_reading", SumsFileOthersHoldForReading},
     {"counts_on_the_main_thread_after_starting_the_worker", CountsOnTheMainThreadAfterStartingTheWorker},
     {"calls_the_platform_with_the_stated_arguments", CallsThePlatformWithTheStatedArguments},
+    {"reports_read_error_on_the_first_read", [](const std::string& exe) { return ReportsReadError(exe, 0); }},
+    {"reports_read_error_on_the_second_read", [](const std::string& exe) { return ReportsReadError(exe, 1); }},
+    {"reports_read_error_on_the_third_read", [](const std::string& exe) { return ReportsReadError(exe, 2); }},
+    {"reports_worker_out_of_memory", ReportsWorkerOutOfMemory},
 };
 
 int Usage()

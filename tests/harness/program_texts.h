@@ -10,3 +10,4 @@ inline const std::string kAnnouncement = "Vamos criar o thread!";
 inline const std::string kCreationFailed = "Falha em criar o thread!";
 inline const std::string kWaitOver = "J\xE1 esperamos bastante...";
 inline const std::string kCannotOpen = "Imposs\xEDvel abrir o arquivo";
+inline const std::string kCannotRead = "N\xE3o foi poss\xEDvel ler o arquivo at\xE9 o fim";

@@ -11,6 +11,7 @@
 #include "data_file.h"
 #include "driven_program.h"
 #include "import_patch.h"
+#include "planted_faults.h"
 #include "program_texts.h"
 #include "report.h"
 
@@ -121,9 +122,19 @@ bool InTheExpectedPrefix(Report& report, const DrivenProgram& program)
                                                 " prefix (" + actual + ")");
 }
 
+// A fault planted in the program at its entry point, before any code of its own runs.
+using Fault = std::function<bool(DrivenProgram& program, ULONG_PTR imageBase, std::string& why)>;
+
 bool Started(Report& report, DrivenProgram& program, const std::string& exe,
-             const std::string& commandTail = "", bool hidden = false)
+             const std::string& commandTail = "", bool hidden = false, const Fault& fault = nullptr)
 {
+    if (fault) {
+        std::string why;
+        const bool started =
+            program.StartStoppedAtEntry(exe, [&](ULONG_PTR base) { return fault(program, base, why); });
+        return report.Check(started, "the program starts with the fault planted" + Because(why)) &&
+               InTheExpectedPrefix(report, program);
+    }
     return report.Check(program.Start(exe, commandTail, SW_HIDE, hidden), "the program starts") &&
            InTheExpectedPrefix(report, program);
 }
@@ -131,9 +142,9 @@ bool Started(Report& report, DrivenProgram& program, const std::string& exe,
 // From the start to the moment the worker's box and the closing box both stand.
 bool ReachTheLastTwoBoxes(Report& report, DrivenProgram& program, const std::string& exe,
                           Box& worker, Box& closing, const std::string& commandTail = "",
-                          bool hidden = false)
+                          bool hidden = false, const Fault& fault = nullptr)
 {
-    return Started(report, program, exe, commandTail, hidden) &&
+    return Started(report, program, exe, commandTail, hidden, fault) &&
            PassTheFirstTwoBoxes(report, program) &&
            CollectLastTwoBoxes(report, program, worker, closing);
 }
@@ -164,11 +175,12 @@ void ExpectWorkerResult(Report& report, DrivenProgram& program, const Box& worke
 // A whole run in which the worker shows `workerText` and ends with `workerResult`,
 // answered worker first.
 int WholeRun(Report& report, const std::string& exe, const std::string& workerText,
-             DWORD workerResult, const std::string& commandTail = "", bool hidden = false)
+             DWORD workerResult, const std::string& commandTail = "", bool hidden = false,
+             const Fault& fault = nullptr)
 {
     DrivenProgram program;
     Box worker, closing;
-    if (ReachTheLastTwoBoxes(report, program, exe, worker, closing, commandTail, hidden)) {
+    if (ReachTheLastTwoBoxes(report, program, exe, worker, closing, commandTail, hidden, fault)) {
         ExpectBox(report, worker, kWorkerCaption, workerText, false);
         ExpectBox(report, closing, kMainCaption, kWaitOver, true);
         ExpectWorkerResult(report, program, worker, workerResult);
@@ -417,4 +429,31 @@ int CallsThePlatformWithTheStatedArguments(const std::string& exe)
     }
     AnswerBothAndExpectExit(report, program, worker, closing);
     return report.ExitCode();
+}
+
+int ReportsReadError(const std::string& exe, DWORD goodReads)
+{
+    Report report;
+    // A file that takes more reads than that, each read cutting into its numbers.
+    const std::string content = goodReads == 0   ? "5\n"
+                                : goodReads == 1 ? std::string(262139, ' ') + "123456789"
+                                                 : [] {
+                                                       std::string lines;
+                                                       for (int k = 0; k < 1048576; ++k) lines += "1\n";
+                                                       return lines;
+                                                   }();
+    if (!Written(report, WriteDataFile(content))) return report.ExitCode();
+    return WholeRun(report, exe, kCannotRead, 1, "", false, [goodReads](DrivenProgram& program, ULONG_PTR base, std::string& why) {
+        return FailReadsAfter(program.process(), base, goodReads, why);
+    });
+}
+
+int ReportsWorkerOutOfMemory(const std::string& exe)
+{
+    Report report;
+    if (!Written(report, WriteDataFile("1 2 3\n"))) return report.ExitCode();
+    // The stream's buffer is the worker's first large request: it fails once the file is open.
+    return WholeRun(report, exe, kCannotRead, 1, "", false, [](DrivenProgram& program, ULONG_PTR base, std::string& why) {
+        return FailWorkersFirstLargeAllocation(program.process(), base, program.mainThread(), why);
+    });
 }

@@ -2,6 +2,8 @@
 // behaved, 1 when a check failed.
 #pragma once
 
+#include <windows.h>
+
 #include <string>
 
 int ShowsSumAndClosingMessage(const std::string& exe);
@@ -17,3 +19,6 @@ int EndsTheDataAtCtrlZ(const std::string& exe);
 int SumsFileOthersHoldForReading(const std::string& exe);
 int CountsOnTheMainThreadAfterStartingTheWorker(const std::string& exe);
 int CallsThePlatformWithTheStatedArguments(const std::string& exe);
+// The C runtime's read fails after `goodReads` calls.
+int ReportsReadError(const std::string& exe, DWORD goodReads);
+int ReportsWorkerOutOfMemory(const std::string& exe);
