@@ -7,6 +7,8 @@
 #include <limits>
 #include <system_error>
 
+#include "decimal_scan.h"
+#include "decimal_to_double.h"
 #include "short_decimal.h"
 
 // Each addition and each narrowing must round to float exactly once; an x87 build
@@ -48,16 +50,6 @@ inline bool DigitValue(char c, unsigned& digit)
 }
 
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
-
-// 10^0 .. 10^22 are exact doubles: a mantissa below 2^53 divided by one of them is a
-// single correctly rounded operation, the nearest double to the decimal text.
-constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                   1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                   1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-constexpr std::size_t kShortDigits = 9;  // any 9 digits fit in 32 bits
-constexpr std::size_t kFastDigits = 19;  // any 19 digits fit in 64 bits
-static_assert(kFastDigits < sizeof kPowersOfTen / sizeof kPowersOfTen[0]);
-constexpr std::uint64_t kFastMantissaLimit = std::uint64_t{1} << 53;
 
 // Short texts go straight to from_chars; longer ones through LongNumber, whose
 // memory does not grow with the text.
@@ -260,8 +252,8 @@ struct Token {
     float value;
 };
 
-// The mantissa of up to 19 digits in [from, to), skipping the decimal point.
-std::uint64_t LongMantissa(const char* from, const char* to)
+// The significant digits of the mantissa in [from, to), at most 19 of them, skipping the point.
+std::uint64_t Mantissa(const char* from, const char* to)
 {
     std::uint64_t mantissa = 0;
     unsigned digit = 0;
@@ -269,6 +261,11 @@ std::uint64_t LongMantissa(const char* from, const char* to)
         if (DigitValue(*from, digit)) mantissa = mantissa * 10 + digit;
     return mantissa;
 }
+
+// Beyond any decimal exponent that the converter does not already settle as zero or
+// infinity; the written exponent is kept up to kExponentCap, far above any count of
+// fraction digits that a block can hold, so their difference is still right.
+constexpr int kExponentBound = 100000;
 
 // One number from p on, all of whose text must lie before `end`; NeedMore when it
 // may go on past `end`, which `atEnd` rules out. `*end` must be a character that no
@@ -279,50 +276,44 @@ std::uint64_t LongMantissa(const char* from, const char* to)
     const bool negative = *q == '-';
     if (ClassOf(*q) == kSign) ++q;
 
-    // Nine digits fit in 32 bits, which a 32-bit processor multiplies by ten in a
-    // cycle or two; longer runs wrap harmlessly and are worked out again below.
-    std::uint32_t mantissa = 0;
-    unsigned digit = 0;
     const char* const digitsStart = q;
-    while (DigitValue(*q, digit)) {
-        mantissa = mantissa * 10 + digit;
-        ++q;
-    }
-    std::size_t digitCount = static_cast<std::size_t>(q - digitsStart);
-    std::size_t fractionDigits = 0;
+    while (ClassOf(*q) == kDigit) ++q;
+    const char* point = nullptr;
     if (ClassOf(*q) == kPoint) {
-        const char* const fractionStart = ++q;
-        while (DigitValue(*q, digit)) {
-            mantissa = mantissa * 10 + digit;
-            ++q;
-        }
-        fractionDigits = static_cast<std::size_t>(q - fractionStart);
-        digitCount += fractionDigits;
+        point = q++;
+        while (ClassOf(*q) == kDigit) ++q;
     }
+    const char* const mantissaEnd = q;
     if (q == end && !atEnd) return {Scan::NeedMore, q, 0.0f};
-    if (digitCount == 0) return {Scan::Invalid, q, 0.0f};
+    if (mantissaEnd - digitsStart == (point != nullptr ? 1 : 0)) return {Scan::Invalid, q, 0.0f};
 
+    std::int64_t exponent = 0;
     if (ClassOf(*q) == kExponentMark) {
         const char* e = q + 1;
+        const bool exponentNegative = *e == '-';
         if (ClassOf(*e) == kSign) ++e;
         const char* const exponentStart = e;
-        while (DigitValue(*e, digit)) ++e;
+        unsigned digit = 0;
+        while (DigitValue(*e, digit)) {
+            exponent = std::min<std::int64_t>(exponent * 10 + digit, kExponentCap);
+            ++e;
+        }
         if (e == end && !atEnd) return {Scan::NeedMore, e, 0.0f};
         if (e == exponentStart) return {Scan::Invalid, e, 0.0f};
-        return {Scan::Complete, e, ValueOfText(p, e)};
+        if (exponentNegative) exponent = -exponent;
+        q = e;
     }
 
-    if (digitCount <= kShortDigits) {
-        // Below 10^9, so signed: the signed conversion is the processor's single instruction.
-        const double whole = static_cast<std::int32_t>(mantissa);
-        return {Scan::Complete, q, Narrow(negative, whole / kPowersOfTen[fractionDigits])};
-    }
-    if (digitCount <= kFastDigits) {
-        const std::uint64_t wide = LongMantissa(digitsStart, q);
-        if (wide <= kFastMantissaLimit) {
-            const double whole = static_cast<double>(wide);
-            return {Scan::Complete, q, Narrow(negative, whole / kPowersOfTen[fractionDigits])};
-        }
+    // Leading zeros (and a point among them) are no significant digits.
+    const char* first = digitsStart;
+    while (first < mantissaEnd && (*first == '0' || first == point)) ++first;
+    const std::ptrdiff_t significant = (mantissaEnd - first) - (point != nullptr && point >= first ? 1 : 0);
+    if (significant <= static_cast<std::ptrdiff_t>(decimal_scan::kMostSignificantDigits)) {
+        const std::int64_t fractionDigits = point != nullptr ? mantissaEnd - point - 1 : 0;
+        const std::int64_t q10 = std::clamp<std::int64_t>(exponent - fractionDigits, -kExponentBound, kExponentBound);
+        double magnitude = 0.0;
+        if (decimal_to_double::Convert(Mantissa(first, mantissaEnd), static_cast<int>(q10), magnitude))
+            return {Scan::Complete, q, Narrow(negative, magnitude)};
     }
     return {Scan::Complete, q, ValueOfText(p, q)};
 }
@@ -423,8 +414,10 @@ SumOutcome SumNumbers(std::istream& in, char* block, std::size_t blockSize)
             if (!Refill(input, input.end)) return Finished(input, total);
         }
 
-        // The fast path sums what it can; what it declines, the exact path reads.
-        const char* const fastEnd = short_decimal::Sum(input.pos, input.block, input.end, total, workspace);
+        // The fast paths sum what they can: short decimals first, then numbers of any
+        // common shape; what both decline, the exact path reads.
+        const char* fastEnd = short_decimal::Sum(input.pos, input.block, input.end, total, workspace);
+        if (fastEnd == input.pos) fastEnd = decimal_scan::Sum(input.pos, input.block, input.end, total);
         if (fastEnd != input.pos) {
             input.pos = fastEnd;
             continue;

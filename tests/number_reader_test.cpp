@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <windows.h>
+
 #include "number_reader.h"
 
 namespace {
@@ -34,6 +36,13 @@ struct Row {
 };
 
 std::string Repeat(char c, std::size_t n) { return std::string(n, c); }
+
+std::string Lines(const std::string& line, std::size_t count)
+{
+    std::string text;
+    for (std::size_t k = 0; k < count; ++k) text += line;
+    return text;
+}
 
 // The exact midpoint between the double 1 + 2^-24 (itself halfway between two floats)
 // and the double above it.
@@ -106,6 +115,58 @@ const std::vector<Row>& Rows()
         {"long white space between numbers", "1" + Repeat(' ', 40) + "2\t\v\f\r\n3", 6.0f, 0},
         {"one-digit numbers", "1 2 3 4 5 6 7 8 9 1 2 3 4 5 6 7 8 9", 90.0f, 0},
         {"one-digit numbers then another", "1 2 3 4 5 6 7 8 -2.5", 33.5f, 0},
+        // At the edges of the paths for numbers of every shape: 19 significant digits in a
+        // 64-bit mantissa, 20 for the exact path; exact powers of ten up to 10^22 and the
+        // product method past them; mantissas at 2^53 and 2^64.
+        {"19 significant digits", "1234567890123456789", 0x1.12211p+60f, 0},
+        {"19 nines, negative", "-9999999999999999999", -0x1.158e46p+63f, 0},
+        {"20 significant digits", "12345678901234567890", 0x1.56a954p+63f, 0},
+        {"20 nines", "99999999999999999999", 0x1.5af1d8p+66f, 0},
+        {"largest exact power of ten", "1e22", 0x1.0f0cfp+73f, 0},
+        {"smallest exact power of ten", "1e-22", 0x1.e39202p-74f, 0},
+        {"2^53 times the largest exact power", "9007199254740992e22", 0x1.0f0cfp+126f, 0},
+        {"2^53 over the largest exact power", "9007199254740992e-22", 0x1.e39202p-21f, 0},
+        {"first power of ten past the exact ones", "1e23", 0x1.52d02cp+76f, 0},
+        {"mantissa at 2^53", "9007199254740992", 0x1p+53f, 0},
+        {"mantissa just above 2^53", "9007199254740993", 0x1p+53f, 0},
+        {"mantissa above 2^53 with a fraction", "9007199254740993e-1", 0x1.99999ap+49f, 0},
+        {"mantissa below 2^53, exponent 1", "900719925474099.3e1", 0x1p+53f, 0},
+        {"19 digits just below 2^64", "1844674407370955161", 0x1.99999ap+60f, 0},
+        {"20 digits at 2^64 - 1", "18446744073709551615", 0x1p+64f, 0},
+        {"19 digits and a fraction, scaled down", "1844674407370955161.5e-5", 0x1.0c6f7ap+44f, 0},
+        // Halfway between two doubles, the lower one a point halfway between two floats:
+        // rounded up, the double gives the float above. The product method must hand over.
+        {"halfway between two doubles, with a fraction", "18014399583223810.0", 0x1p+54f, 0},
+        {"halfway between two doubles, an integer", "18014399583223810", 0x1p+54f, 0},
+        // The same with an exact power of five, where the product itself shows the tie.
+        {"halfway between two doubles, times ten", "115292294771585856e1", 0x1.000014p+60f, 0},
+        {"halfway between two doubles, times a hundred", "46117027859797120e2", 0x1.00003cp+62f, 0},
+        {"largest float, 17 digits", "3.4028234663852886e38", std::numeric_limits<float>::max(), 0},
+        {"just below the float overflow point", "3.4028235677973362e38", std::numeric_limits<float>::max(), 0},
+        {"at the float overflow point", "3.4028235677973366e38", kInf, 0},
+        {"beyond the float range, short", "3.4028236e38", kInf, 0},
+        {"just below half the least subnormal float", "7.0064923216240854e-46", 0.0f, 0},
+        {"just above half the least subnormal float", "7.0064923216240862e-46", 0x1p-149f, 0},
+        {"subnormal float below the least normal", "1.1754942e-38", 0x1.fffffcp-127f, 0},
+        {"subnormal float, a power of two", "5.877472e-39", 0x1p-127f, 0},
+        {"least subnormal float", "1.4e-45", 0x1p-149f, 0},
+        {"four exponent digits, overflow", "1e9999", kInf, 0},
+        {"four exponent digits, underflow", "-1e-9999 1", 1.0f, 0},
+        {"five exponent digits", "1e10000", kInf, 0},
+        {"double range, not float", "1.2345678901234567e-300 -1.7976931348623157e308", -kInf, 0},
+        {"least subnormal double", "4.9406564584124654e-324 2", 2.0f, 0},
+        // Glued to the number before, so that the byte before it is no white space.
+        {"glued at the short path's limits", "5-12345678.1234567 1", -12345672.0f, 0},
+        {"glued at 19 digits", "5-1234567890123456789", -0x1.12211p+60f, 0},
+        {"glued with an exponent", "5+1.2345678901234567e-3", 0x1.40143ap+2f, 0},
+        {"glued after an exponent", "1e1-1.5", 8.5f, 0},
+        // A batch of one-digit numbers added out of order shows at 2^24.
+        // This pattern comes out otherwise with the halves of a batch of eight swapped, its
+        // pairs swapped, or the batch reversed.
+        {"one-digit numbers added in file order", "16777216 " + Lines("1 2 2 1 2 1 1 2 ", 150), 16779014.0f, 0},
+        {"long run of non-zero one-digit numbers", Lines("1 2 3 4 5 6 7 8 9 ", 200), 9000.0f, 0},
+        // Byte counters of the line count must not run past 255 rows of 16 bytes.
+        {"lines counted over 300 rows of 16 bytes", Lines("0000000000000 1\n", 300) + "x", 300.0f, 301},
         {"control character in white space", "1 \x01 2", 1.0f, 1},
         {"Ctrl-Z ends the data", "1 2\x1A 3 x", 3.0f, 0},
 
@@ -196,7 +257,10 @@ std::string MixedNumbers()
 {
     const char* const forms[] = {"-123.456789", "7", "0.5", "+12345678.1234567", "1e3", "42", "-.25",
                                  "3.", "9 8 7 6 5 4 3 2 1 0 1 2 3 4 5 6", "123456789012", "-0",
-                                 "0.000000001", "16777216", "1.5\r\n2.5", "2.000000059604644775390625"};
+                                 "0.000000001", "16777216", "1.5\r\n2.5", "2.000000059604644775390625",
+                                 "-1.2345678901234567e-05", "1234567890123456789", "6.02214076e+23",
+                                 "0.00012345678901234567", "+9.999999999999999e22", "-0.0e0", "4.2E-7",
+                                 "18014399583223810.0", "123456789.12345678"};
     const char* const gaps[] = {" ", "\n", "\t", "  ", "\r\n", "                    "};
     std::string text;
     unsigned state = 12345;
@@ -222,6 +286,55 @@ TEST(Reading, fast_and_exact_paths_agree_at_every_block_split)
     }
     SCOPED_TRACE("program's block");
     ExpectOutcome(expected, ReadThroughFile(mixed, kProgramBlockSize));
+}
+
+// A block with no-access pages right before and after it: a read outside the block faults
+// at once, where otherwise it would go unseen without a sanitizer.
+class GuardedBlock {
+public:
+    explicit GuardedBlock(std::size_t pages)
+    {
+        SYSTEM_INFO system{};
+        GetSystemInfo(&system);
+        page_ = system.dwPageSize;
+        base_ = static_cast<char*>(VirtualAlloc(nullptr, (pages + 2) * page_, MEM_RESERVE, PAGE_NOACCESS));
+        if (base_ != nullptr && VirtualAlloc(base_ + page_, pages * page_, MEM_COMMIT, PAGE_READWRITE) != nullptr)
+            size_ = pages * page_;
+    }
+    GuardedBlock(const GuardedBlock&) = delete;
+    GuardedBlock& operator=(const GuardedBlock&) = delete;
+    ~GuardedBlock()
+    {
+        if (base_ != nullptr) VirtualFree(base_, 0, MEM_RELEASE);
+    }
+    char* data() const { return base_ + page_; }
+    std::size_t size() const { return size_; }
+
+private:
+    std::size_t page_ = 0;
+    char* base_ = nullptr;
+    std::size_t size_ = 0;
+};
+
+TEST(Reading, reads_nothing_outside_its_block)
+{
+    const std::string mixed = MixedNumbers();
+    for (const std::size_t pages : {std::size_t{1}, std::size_t{2}}) {
+        GuardedBlock block(pages);
+        ASSERT_NE(block.size(), 0u);
+        // Shifted by up to 64 bytes, the numbers meet both ends of the block at every offset.
+        for (std::size_t shift = 0; shift < 64; ++shift) {
+            SCOPED_TRACE(std::to_string(pages) + " page(s), shifted by " + std::to_string(shift));
+            const std::string text = std::string(shift, ' ') + mixed;
+            std::istringstream guarded(text);
+            const SumOutcome got = SumNumbers(guarded, block.data(), block.size());
+            std::istringstream plain(text);
+            std::vector<char> open(block.size());
+            const SumOutcome expected = SumNumbers(plain, open.data(), open.size());
+            EXPECT_EQ(got.end, SumEnd::EndOfData);
+            EXPECT_EQ(Bits(got.total), Bits(expected.total));
+        }
+    }
 }
 
 TEST(Reading, number_across_many_blocks)
@@ -273,13 +386,6 @@ SumOutcome ReadFailingFile(const std::string& text, std::size_t failAfter, std::
     if (throwWhenBad) in.exceptions(std::ios::badbit);
     std::vector<char> block(blockSize);
     return SumNumbers(in, block.data(), block.size());
-}
-
-std::string Lines(const std::string& line, std::size_t count)
-{
-    std::string text;
-    for (std::size_t k = 0; k < count; ++k) text += line;
-    return text;
 }
 
 TEST(Reading, read_error_is_reported_not_summed)
