@@ -29,7 +29,7 @@ constexpr ClassTable MakeClassTable()
 {
     ClassTable table{};
     // White space of the C locale.
-    for (unsigned char c : {'\t', '\n', '\v', '\f', '\r', ' '}) table.of[c] = kBlank;
+    for (const char c : {'\t', '\n', '\v', '\f', '\r', ' '}) table.of[static_cast<unsigned char>(c)] = kBlank;
     for (unsigned char c = '0'; c <= '9'; ++c) table.of[c] = kDigit;
     table.of[static_cast<unsigned char>('+')] = kSign;
     table.of[static_cast<unsigned char>('-')] = kSign;
@@ -79,7 +79,7 @@ struct LongNumber {
     int kept = 0;
     std::int64_t pointExponent = 0;
     std::int64_t exponent = 0;
-    char digits[kKeptDigits];
+    char digits[kKeptDigits] = {};
 };
 
 void KeepDigit(LongNumber& n, char c)
@@ -339,7 +339,7 @@ constexpr char kSentinel = '\0';
 bool Refill(Input& input, const char* keepFrom)
 {
     input.lineFeeds += short_decimal::CountLineFeeds(input.block, keepFrom);
-    const std::size_t kept = static_cast<std::size_t>(input.end - keepFrom);
+    const auto kept = static_cast<std::size_t>(input.end - keepFrom);
     std::memmove(input.block, keepFrom, kept);
     input.pos = input.block;
     std::streamsize got = 0;
@@ -390,11 +390,12 @@ SumOutcome Finished(const Input& input, float total)
 
 }  // namespace
 
+// NOLINTNEXTLINE(readability-non-const-parameter): the block is written, through `input`
 SumOutcome SumNumbers(std::istream& in, char* block, std::size_t blockSize)
 {
     Input input{in, block, std::max(blockSize, kMinimumBlockSize), block, block, false, false, 0};
     float total = 0.0f;
-    short_decimal::Workspace workspace;
+    short_decimal::Workspace workspace{};
 
     while (input.end - input.pos < kByteOrderMarkSize && Refill(input, input.pos)) {
     }

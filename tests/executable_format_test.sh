@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# shellcheck disable=SC2016  # the patterns hold a literal $, for grep
 # Checks the shipped executable itself: what a Windows user downloads.
 # Usage: executable_format_test.sh CHECK EXE [ARG]
 #   header MINIMUM (e.g. 6.0)   release   imports   icon   texts   count
@@ -201,6 +202,7 @@ release)
   # The link: the debug file's name, zero-padded to four bytes, then the file's CRC-32.
   link=$(section_hex "$exe" .gnu_debuglink)
   [ -n "$link" ] || fail "no debug link"
+  # shellcheck disable=SC2001  # every pair of hex digits, which no expansion can take
   name=$(printf '%b' "$(sed 's/../\\x&/g' <<<"${link:0:${#link}-8}")" | tr -d '\0')
   [ "$name" = "$(basename "$debug_file")" ] || fail "the debug link names '$name', not $(basename "$debug_file")"
   # gzip's trailer holds the same CRC-32, little-endian, as the link.
@@ -301,9 +303,15 @@ count)
   body=$("$objdump" -d --no-show-raw-insn --start-address="0x${start:-0}" "$exe" |
     awk '/^ +[0-9a-f]+:/ {print} /ret/ {exit}')
   [ -n "$body" ] || fail "no code at BusyWait's address"
-  expect_line "$body" 'cmp[[:space:]]+\$0x190ece3b,' "compares the counter with 420,400,699"
-  expect_line "$body" 'jbe[[:space:]]' "goes on while the counter is at most that (unsigned)"
-  expect_line "$body" 'mov[[:space:]]+%e[a-d]x,0x[0-9a-f]+\(%esp\)' "stores every increment"
+  # Either "at most 420,400,699" or, as clang writes it, "below 420,400,700".
+  if grep -qE 'cmp[[:space:]]+\$0x190ece3b,' <<<"$body"; then
+    expect_line "$body" 'jbe[[:space:]]' "goes on while the counter is at most 420,400,699 (unsigned)"
+  else
+    expect_line "$body" 'cmp[[:space:]]+\$0x190ece3c,' "compares the counter with 420,400,699 or 420,400,700"
+    expect_line "$body" 'jb[[:space:]]' "goes on while the counter is below 420,400,700 (unsigned)"
+  fi
+  # A store of the new value, or an increment in memory.
+  expect_line "$body" '(mov[[:space:]]+%e[a-d]x,(0x[0-9a-f]+)?\(%esp\)|(add|inc)l[[:space:]]+(\$0x1,)?(0x[0-9a-f]+)?\(%esp\))' "stores every increment"
   ;;
 *)
   fail "unknown check $check"

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <limits>
@@ -23,7 +24,7 @@ constexpr float kNan = std::numeric_limits<float>::quiet_NaN();
 
 std::uint32_t Bits(float f)
 {
-    std::uint32_t bits;
+    std::uint32_t bits = 0;
     std::memcpy(&bits, &f, sizeof bits);
     return bits;
 }
@@ -35,7 +36,7 @@ struct Row {
     unsigned long long invalidLine;  // 0: the content is all numbers
 };
 
-std::string Repeat(char c, std::size_t n) { return std::string(n, c); }
+std::string Repeat(char c, std::size_t n) { return {std::string(n, c)}; }
 
 std::string Lines(const std::string& line, std::size_t count)
 {
@@ -194,19 +195,26 @@ const std::vector<Row>& Rows()
 }
 
 // Writes the bytes as they are, then reads them back in text mode, as the program does.
-// Each test has a file of its own: the tests run as parallel processes in one folder.
+// Each test has a file of its own: the tests run as parallel processes in one folder,
+// and each compiler's build runs them all.
 SumOutcome ReadThroughFile(const Row& row, std::size_t blockSize)
 {
-    const std::string path =
-        std::string("reading_test_") + testing::UnitTest::GetInstance()->current_test_info()->name() + ".txt";
+    const std::string path = std::string("reading_test_") +
+                             testing::UnitTest::GetInstance()->current_test_info()->name() + "_" +
+                             std::to_string(GetCurrentProcessId()) + ".txt";
     {
         std::ofstream out(path, std::ios::binary | std::ios::trunc);
         out.write(row.content.data(), static_cast<std::streamsize>(row.content.size()));
     }
-    std::ifstream in(path);
-    EXPECT_TRUE(in.is_open());
-    std::vector<char> block(blockSize);
-    return SumNumbers(in, block.data(), block.size());
+    SumOutcome outcome{};
+    {
+        std::ifstream in(path);
+        EXPECT_TRUE(in.is_open());
+        std::vector<char> block(blockSize);
+        outcome = SumNumbers(in, block.data(), block.size());
+    }
+    std::remove(path.c_str());
+    return outcome;
 }
 
 void ExpectOutcome(const Row& row, const SumOutcome& outcome)
@@ -244,7 +252,9 @@ TEST(Reading, sums_numbers_by_the_rules_amid_other_numbers)
     for (int k = 0; k < 400; ++k) zeros += "0 ";
     for (const Row& row : Rows()) {
         if (row.content.rfind("\xEF\xBB\xBF", 0) == 0) continue;  // a mark only at the very start
-        const Row padded{row.name, zeros + row.content + " " + zeros, row.total, row.invalidLine};
+        std::string content = zeros;
+        content.append(row.content).append(" ").append(zeros);
+        const Row padded{row.name, content, row.total, row.invalidLine};
         for (std::size_t blockSize : {std::size_t{61}, std::size_t{1500}, kProgramBlockSize}) {
             SCOPED_TRACE(std::string(row.name) + ", amid zeros, block of " + std::to_string(blockSize));
             ExpectOutcome(padded, ReadThroughFile(padded, blockSize));
@@ -297,12 +307,14 @@ public:
         SYSTEM_INFO system{};
         GetSystemInfo(&system);
         page_ = system.dwPageSize;
-        base_ = static_cast<char*>(VirtualAlloc(nullptr, (pages + 2) * page_, MEM_RESERVE, PAGE_NOACCESS));
+        base_ = static_cast<char*>(VirtualAlloc(nullptr, (pages + 2) * page_, MEM_RESERVE, PAGE_NOACCESS));  // NOLINT(cppcoreguidelines-prefer-member-initializer): needs the page size first
         if (base_ != nullptr && VirtualAlloc(base_ + page_, pages * page_, MEM_COMMIT, PAGE_READWRITE) != nullptr)
             size_ = pages * page_;
     }
     GuardedBlock(const GuardedBlock&) = delete;
     GuardedBlock& operator=(const GuardedBlock&) = delete;
+    GuardedBlock(GuardedBlock&&) = delete;
+    GuardedBlock& operator=(GuardedBlock&&) = delete;
     ~GuardedBlock()
     {
         if (base_ != nullptr) VirtualFree(base_, 0, MEM_RELEASE);
