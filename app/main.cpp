@@ -30,7 +30,7 @@ void BusyWait()
     } while (counter <= kLastCountBeforeEnd);
 }
 
-int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
+int WINAPI WinMain(HINSTANCE /*instance*/, HINSTANCE /*previous*/, LPSTR /*commandTail*/, int /*showState*/)
 {
     // The worker may not get the processor before this routine has returned and the
     // exit processing has begun, so the path must outlive this frame.

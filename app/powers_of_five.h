@@ -63,9 +63,9 @@ constexpr Power Top128(const Big& n, int top)
 constexpr void MultiplyBy5(Big& n)
 {
     std::uint64_t carry = 0;
-    for (int i = 0; i < kWords; ++i) {
-        const std::uint64_t v = std::uint64_t{n.word[i]} * 5 + carry;
-        n.word[i] = static_cast<std::uint32_t>(v);
+    for (std::uint32_t& word : n.word) {
+        const std::uint64_t v = std::uint64_t{word} * 5 + carry;
+        word = static_cast<std::uint32_t>(v);
         carry = v >> 32;
     }
 }

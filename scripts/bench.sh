@@ -23,6 +23,7 @@
 # Usage: scripts/bench.sh [ROUNDS [FILE...]]   (default 5 rounds, every file). Files are
 # made once, in build/bench/.
 set -euo pipefail
+# shellcheck source=setup.sh
 source "$(dirname "$0")/setup.sh"
 rounds=${1:-5}
 [[ $rounds =~ ^[1-9][0-9]*$ ]] || { echo "usage: scripts/bench.sh [ROUNDS [FILE...]]" >&2; exit 2; }

@@ -3,6 +3,7 @@
 # X display, one picture per box, and the sum beside the closing message.
 # Pictures go to docs/pictures/. Usage: scripts/photograph.sh [FILE]
 set -euo pipefail
+# shellcheck source=setup.sh
 source "$(dirname "$0")/setup.sh"
 file=${1:-$project_dir/examples/teste.txt}
 [ -r "$file" ] || { echo "photograph.sh: cannot read '$file'" >&2; exit 2; }

@@ -22,6 +22,7 @@ case ${1:-} in
 esac
 [ $# -le 1 ] || { usage >&2; exit 2; }
 
+# shellcheck source=setup.sh
 source "$(dirname "$0")/setup.sh"
 file=${1:-$project_dir/examples/teste.txt}
 if [ ! -f "$file" ] || [ ! -r "$file" ]; then

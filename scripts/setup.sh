@@ -15,12 +15,14 @@ can_install() {
 }
 
 # The packages of the cross-build, its tests and Wine.
+# shellcheck disable=SC2034  # for the scripts that source this one
 base_packages=(cmake make g++-mingw-w64-i686-posix googletest wine wine32:i386 icoutils)
 
-# What the tests need beyond that: Wine's 64-bit loader for the 64-bit prefix, and clang
-# with its fuzzing runtime for the reader's fuzz run.
+# What the tests need beyond that: Wine's 64-bit loader for the 64-bit prefix; clang, for
+# the second build and, with its fuzzing runtime, the reader's fuzz run; the analyzers
+# and the formatter.
 test_packages() {
-  need_packages wine64 clang
+  need_packages wine64 clang clang-tidy clang-format cppcheck shellcheck
   local major
   major=$(clang -dumpversion | cut -d. -f1)
   if apt-cache show "libclang-rt-$major-dev" >/dev/null 2>&1; then need_packages "libclang-rt-$major-dev"; fi
@@ -67,5 +69,7 @@ build_project() {
 
 # The build's Wine prefixes: null graphics for driving boxes from a program, the normal
 # driver for a person at a display.
+# shellcheck disable=SC2034  # for the scripts that source this one
 wine_prefix_null="$build_dir/wineprefix"
+# shellcheck disable=SC2034
 wine_prefix_desktop="$build_dir/wineprefix-desktop"

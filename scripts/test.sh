@@ -3,6 +3,7 @@
 # processors; ends with CTest's summary and status. Arguments go on to CTest (a later
 # -j N overrides the default).
 set -euo pipefail
+# shellcheck source=setup.sh
 source "$(dirname "$0")/setup.sh"
 need_packages "${base_packages[@]}"
 test_packages

@@ -14,7 +14,7 @@ namespace {
 
 std::uint64_t Bits(double d)
 {
-    std::uint64_t bits;
+    std::uint64_t bits = 0;
     std::memcpy(&bits, &d, sizeof bits);
     return bits;
 }

@@ -24,6 +24,8 @@ public:
     DataFileHold() = default;
     DataFileHold(const DataFileHold&) = delete;
     DataFileHold& operator=(const DataFileHold&) = delete;
+    DataFileHold(DataFileHold&&) = delete;
+    DataFileHold& operator=(DataFileHold&&) = delete;
     ~DataFileHold() { Release(); }
     bool TakeExclusively();             // reading, sharing nothing
     bool TakeSharingReadingOnly();      // reading, letting others read but not write

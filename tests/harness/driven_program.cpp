@@ -24,7 +24,7 @@ std::string WindowText(HWND window)
     if (!SendMessageTimeoutA(window, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text),
                              SMTO_ABORTIFHUNG, kMessageTimeoutMs, &copied))
         return {};
-    return std::string(text, std::min<std::size_t>(copied, sizeof text - 1));
+    return {text, std::min<std::size_t>(copied, sizeof text - 1)};
 }
 
 struct Search {
@@ -202,9 +202,8 @@ Box DrivenProgram::Describe(HWND window) const
 
 bool DrivenProgram::NewBoxShown()
 {
-    for (HWND window : ShownBoxes())
-        if (returned_.count(window) == 0) return true;
-    return false;
+    const std::vector<HWND> shown = ShownBoxes();
+    return std::any_of(shown.begin(), shown.end(), [&](HWND window) { return returned_.count(window) == 0; });
 }
 
 bool DrivenProgram::NextBox(Box& box, DWORD timeoutMs)
@@ -229,12 +228,15 @@ bool DrivenProgram::NextBox(Box& box, DWORD timeoutMs)
     return true;
 }
 
-void DrivenProgram::Answer(const Box& box)
+void DrivenProgram::Answer(const Box& box) const
 {
-    PostMessageA(box.window, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    // A window handle can be reused once its box is gone: never answer another program's.
+    DWORD owner = 0;
+    GetWindowThreadProcessId(box.window, &owner);
+    if (owner == info_.dwProcessId) PostMessageA(box.window, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
 }
 
-bool DrivenProgram::Exited(DWORD timeoutMs, DWORD& status)
+bool DrivenProgram::Exited(DWORD timeoutMs, DWORD& status) const
 {
     if (WaitForSingleObject(info_.hProcess, timeoutMs) != WAIT_OBJECT_0) return false;
     return GetExitCodeProcess(info_.hProcess, &status) != FALSE;

@@ -27,6 +27,8 @@ public:
     DrivenProgram() = default;
     DrivenProgram(const DrivenProgram&) = delete;
     DrivenProgram& operator=(const DrivenProgram&) = delete;
+    DrivenProgram(DrivenProgram&&) = delete;
+    DrivenProgram& operator=(DrivenProgram&&) = delete;
     ~DrivenProgram();  // ends a program still running, so no test leaves one behind
 
     // commandTail: what follows the program name on its command line.
@@ -43,8 +45,8 @@ public:
     // Whether a box not returned before is on screen now.
     bool NewBoxShown();
 
-    void Answer(const Box& box);  // presses its OK button
-    bool Exited(DWORD timeoutMs, DWORD& status);
+    void Answer(const Box& box) const;  // presses its OK button, if the box is this program's
+    bool Exited(DWORD timeoutMs, DWORD& status) const;
     bool Running() const;
 
     HANDLE process() const { return info_.hProcess; }
@@ -65,6 +67,8 @@ public:
     explicit WatchedThread(DWORD id);
     WatchedThread(const WatchedThread&) = delete;
     WatchedThread& operator=(const WatchedThread&) = delete;
+    WatchedThread(WatchedThread&&) = delete;
+    WatchedThread& operator=(WatchedThread&&) = delete;
     ~WatchedThread();
     bool Opened() const { return handle_ != nullptr; }
     // Once the thread has ended within the time: its exit code.

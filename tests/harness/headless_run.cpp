@@ -1,7 +1,7 @@
 #include "headless_run.h"
 
 #include <windows.h>
-#define PSAPI_VERSION 2
+#define PSAPI_VERSION 2  // NOLINT(cppcoreguidelines-macro-usage): the header reads it as a macro
 #include <psapi.h>
 
 #include <cstdio>

@@ -1,6 +1,6 @@
 #include "import_patch.h"
 
-#define PSAPI_VERSION 2
+#define PSAPI_VERSION 2  // NOLINT(cppcoreguidelines-macro-usage): the header reads it as a macro
 #include <psapi.h>
 
 #include <cstring>
@@ -17,7 +17,7 @@ std::string ReadRemoteName(HANDLE process, ULONG_PTR address)
     for (SIZE_T size = sizeof name - 1; size > 0; size /= 2) {
         if (ReadProcessMemory(process, reinterpret_cast<LPCVOID>(address), name, size, &got)) break;
     }
-    return std::string(name, strnlen(name, got));
+    return {name, strnlen(name, got)};
 }
 
 }  // namespace
@@ -27,7 +27,7 @@ ULONG_PTR FindImportSlot(HANDLE process, ULONG_PTR base, const char* dll, const 
 {
     IMAGE_DOS_HEADER dos{};
     IMAGE_NT_HEADERS32 nt{};
-    if (!ReadRemote(process, base, dos) || !ReadRemote(process, base + dos.e_lfanew, nt)) {
+    if (!ReadRemote(process, base, dos) || !ReadRemote(process, base + static_cast<ULONG_PTR>(dos.e_lfanew), nt)) {
         why = "cannot read the image headers";
         return 0;
     }
@@ -58,7 +58,7 @@ DWORD ImageSize(HANDLE process, ULONG_PTR imageBase)
 {
     IMAGE_DOS_HEADER dos{};
     IMAGE_NT_HEADERS32 nt{};
-    if (!ReadRemote(process, imageBase, dos) || !ReadRemote(process, imageBase + dos.e_lfanew, nt))
+    if (!ReadRemote(process, imageBase, dos) || !ReadRemote(process, imageBase + static_cast<ULONG_PTR>(dos.e_lfanew), nt))
         return 0;
     return nt.OptionalHeader.SizeOfImage;
 }

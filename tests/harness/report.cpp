@@ -32,4 +32,5 @@ bool Report::Check(bool ok, const std::string& what)
     return ok;
 }
 
+// NOLINTNEXTLINE(readability-convert-member-functions-to-static): a line of this report, as Check is
 void Report::Note(const std::string& what) { Print("      " + what); }

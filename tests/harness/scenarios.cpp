@@ -221,7 +221,7 @@ int IgnoresCommandLine(const std::string& exe)
 {
     Report report;
     if (!Written(report, WriteDataFile("1 2 3\n"))) return report.ExitCode();
-    return WholeRun(report, exe, kSumOfOneTwoThree, 0, "/x \"a b\" --help 123 C:\\outro.txt", true);
+    return WholeRun(report, exe, kSumOfOneTwoThree, 0, R"(/x "a b" --help 123 C:\outro.txt)", true);
 }
 
 int ExitStatusWhenWorkerCannotStart(const std::string& exe)

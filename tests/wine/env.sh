@@ -8,9 +8,11 @@ wine_env() {
     # The plain wine wrapper prefers the 32-bit loader, which cannot serve a 64-bit prefix.
     WINELOADER=${WINE64_LOADER:-/usr/lib/wine/wine64}
     export WINELOADER
+    # shellcheck disable=SC2034  # for the scripts that source this one
     wine=$WINELOADER
   else
     unset WINELOADER
+    # shellcheck disable=SC2034
     wine=wine
   fi
 }
