@@ -127,7 +127,9 @@ inline __m128i CloseGap(__m128i lanes, unsigned upTo)
 
 inline constexpr double kSigns[2] = {1.0, -1.0};
 
-inline bool IsSign(char c) { return c == '-' || c == '+'; }
+// Both compares, then one "or": a branch here would guess wrong on every other number
+// of a file whose signs or exponent signs vary.
+inline bool IsSign(char c) { return (c == '-') | (c == '+'); }
 
 // The number at p, which must start one: its value as a double and its end. False to
 // decline it (another shape, more digits, or a value only the exact path can tell).

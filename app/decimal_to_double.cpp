@@ -15,7 +15,7 @@
 // cannot tell a tie from a value just above it, and hands over.
 #include "decimal_to_double.h"
 
-#include <cstring>
+#include <emmintrin.h>
 
 #include "powers_of_five.h"
 
@@ -91,7 +91,9 @@ bool ByProduct(std::uint64_t w, int q, double& value)
         return true;
     }
     const std::uint64_t bits = std::uint64_t(exponent) << kMantissaBits | (mantissa & ((std::uint64_t{1} << kMantissaBits) - 1));
-    std::memcpy(&value, &bits, sizeof value);
+    // Joined in a register: two 32-bit stores read back as one 64-bit load would stall.
+    value = _mm_cvtsd_f64(_mm_castsi128_pd(_mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(bits)),
+                                                              _mm_cvtsi32_si128(static_cast<int>(bits >> 32)))));
     return true;
 }
 
