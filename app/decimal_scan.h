@@ -146,7 +146,8 @@ inline bool IsSign(char c) { return (c == '-') | (c == '+'); }
     if (!IsBlank(p[length])) return false;  // a control byte or a byte above 0x7F
     const unsigned inNumber = (1u << length) - 1;
     const __m128i zeroChar = _mm_set1_epi8('0');
-    const unsigned digits = Bits(DigitBytes(_mm_sub_epi8(low, zeroChar)), DigitBytes(_mm_sub_epi8(high, zeroChar))) & inNumber;
+    const unsigned digits =
+        Bits(DigitBytes(_mm_sub_epi8(low, zeroChar)), DigitBytes(_mm_sub_epi8(high, zeroChar))) & inNumber;
     const __m128i pointChar = _mm_set1_epi8('.');
     const unsigned points = Bits(_mm_cmpeq_epi8(low, pointChar), _mm_cmpeq_epi8(high, pointChar)) & inNumber;
 
@@ -236,7 +237,7 @@ inline const char* Sum(const char* p, const char* begin, const char* limit, floa
         const char* end = nullptr;
         if (!Scan(p, value, end)) return p;
         total = total + static_cast<float>(value);
-        p = end + 1;  // past the white space that ends it
+        p = end + 1;              // past the white space that ends it
         while (IsBlank(*p)) ++p;  // the block's sentinel is no white space
     }
     return p;

@@ -45,7 +45,7 @@ int LeadingZeros(std::uint64_t w)  // w != 0
     return high != 0 ? __builtin_clz(high) : 32 + __builtin_clz(static_cast<std::uint32_t>(w));
 }
 
-constexpr int kMantissaBits = 52;   // stored bits of a double's significand
+constexpr int kMantissaBits = 52;  // stored bits of a double's significand
 constexpr int kExponentBias = 1023;
 constexpr int kInfiniteExponent = 2047;
 constexpr std::uint64_t kLowNineBits = 0x1FF;
@@ -90,7 +90,8 @@ bool ByProduct(std::uint64_t w, int q, double& value)
         value = __builtin_inf();
         return true;
     }
-    const std::uint64_t bits = std::uint64_t(exponent) << kMantissaBits | (mantissa & ((std::uint64_t{1} << kMantissaBits) - 1));
+    const std::uint64_t bits =
+        std::uint64_t(exponent) << kMantissaBits | (mantissa & ((std::uint64_t{1} << kMantissaBits) - 1));
     // Joined in a register: two 32-bit stores read back as one 64-bit load would stall.
     value = _mm_cvtsd_f64(_mm_castsi128_pd(_mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(bits)),
                                                               _mm_cvtsi32_si128(static_cast<int>(bits >> 32)))));

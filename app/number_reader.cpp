@@ -66,7 +66,14 @@ constexpr std::int64_t kUnderflowExponent = -330;  // below it: under 1e-330, wh
 enum class Scan { Complete, Invalid, NeedMore };
 
 enum class Stage : unsigned char {
-    Start, Sign, Integer, PointOnly, Fraction, ExponentMark, ExponentSign, ExponentDigits
+    Start,
+    Sign,
+    Integer,
+    PointOnly,
+    Fraction,
+    ExponentMark,
+    ExponentSign,
+    ExponentDigits
 };
 
 // A number of any length read character by character, kept as
@@ -197,14 +204,10 @@ Scan Feed(LongNumber& n, const char*& p, const char* end)
 // Whether the data may end where the number stands now.
 bool CanEndHere(const LongNumber& n)
 {
-    return n.stage == Stage::Integer || n.stage == Stage::Fraction ||
-           n.stage == Stage::ExponentDigits;
+    return n.stage == Stage::Integer || n.stage == Stage::Fraction || n.stage == Stage::ExponentDigits;
 }
 
-float Narrow(bool negative, double magnitude)
-{
-    return static_cast<float>(negative ? -magnitude : magnitude);
-}
+float Narrow(bool negative, double magnitude) { return static_cast<float>(negative ? -magnitude : magnitude); }
 
 float ValueOf(const LongNumber& n)
 {

@@ -11,8 +11,8 @@
 
 namespace powers_of_five {
 
-constexpr int kLeastPower = -342;   // 10^-342 * (2^64 - 1) is below half the least double
-constexpr int kGreatestPower = 308; // 10^309 is above the largest double, whatever the digits
+constexpr int kLeastPower = -342;    // 10^-342 * (2^64 - 1) is below half the least double
+constexpr int kGreatestPower = 308;  // 10^309 is above the largest double, whatever the digits
 
 struct Power {
     std::uint64_t high;

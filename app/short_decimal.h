@@ -73,9 +73,11 @@ inline unsigned long long CountLineFeeds(const char* from, const char* to)
         // Byte counters for up to 255 rounds, then their sum.
         __m128i counters = _mm_setzero_si128();
         for (int round = 0; round < 255 && to - from >= 16; ++round, from += 16)
-            counters = _mm_sub_epi8(counters, _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(from)), lineFeed));
+            counters = _mm_sub_epi8(counters,
+                                    _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(from)), lineFeed));
         const __m128i sums = _mm_sad_epu8(counters, _mm_setzero_si128());
-        count += static_cast<unsigned>(_mm_cvtsi128_si32(sums)) + static_cast<unsigned>(_mm_cvtsi128_si32(_mm_srli_si128(sums, 8)));
+        count += static_cast<unsigned>(_mm_cvtsi128_si32(sums)) +
+                 static_cast<unsigned>(_mm_cvtsi128_si32(_mm_srli_si128(sums, 8)));
     }
     for (; from < to; ++from) count += *from == '\n';
     return count;
@@ -112,9 +114,9 @@ inline constexpr ShapeTable kShapes = MakeShapes();
 // What the fast path makes of a number from its sign (0: none, 1: plus or minus), the
 // place of the first point in its sixteen bytes (16: none) and its length (16: longer).
 struct Layout {
-    unsigned char taken;   // it is a number the fast path takes
-    unsigned char shape;   // index into kShapes
-    signed char window;    // where the digits' sixteen bytes begin, from its start
+    unsigned char taken;  // it is a number the fast path takes
+    unsigned char shape;  // index into kShapes
+    signed char window;   // where the digits' sixteen bytes begin, from its start
 };
 
 struct LayoutTable {
@@ -172,15 +174,16 @@ struct Batch {
         }
     }
     const unsigned length = LowestBit(blank | 0x10000u);
-    const unsigned point = LowestBit(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('.')))) | 0x10000u);
+    const unsigned point =
+        LowestBit(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('.')))) | 0x10000u);
     const char first = *pos;
     const unsigned negative = first == '-';
     const unsigned signed_ = negative | (first == '+');
     const Layout layout = kLayouts.of[(signed_ * 17 + point) * 17 + length];
     if (!layout.taken) return -1;
     const Shape& shape = kShapes.of[layout.shape];
-    const __m128i values = _mm_sub_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(pos + layout.window)),
-                                        _mm_set1_epi8('0'));
+    const __m128i values =
+        _mm_sub_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(pos + layout.window)), _mm_set1_epi8('0'));
     if ((DigitBits(values) & shape.digits) != shape.digits) return -1;  // a byte that is no digit
     batch.digits[count] = _mm_and_si128(values, _mm_load_si128(reinterpret_cast<const __m128i*>(shape.keep)));
     batch.sign[count] = kSigns[negative];
@@ -197,14 +200,15 @@ inline __m128 AddTwo(__m128 total, __m128i a, __m128i b, __m128d signs)
                                        _mm_madd_epi16(_mm_unpackhi_epi8(a, zero), tens));
     const __m128i pb = _mm_packs_epi32(_mm_madd_epi16(_mm_unpacklo_epi8(b, zero), tens),
                                        _mm_madd_epi16(_mm_unpackhi_epi8(b, zero), tens));
-    const __m128i hundreds = _mm_set1_epi32(0x00010064);     // (100, 1)
+    const __m128i hundreds = _mm_set1_epi32(0x00010064);      // (100, 1)
     const __m128i tenThousands = _mm_set1_epi32(0x00012710);  // (10000, 1)
     // a's I and F, b's I and F; then the two I and the two F side by side.
-    const __m128i parts = _mm_madd_epi16(_mm_packs_epi32(_mm_madd_epi16(pa, hundreds), _mm_madd_epi16(pb, hundreds)), tenThousands);
+    const __m128i parts =
+        _mm_madd_epi16(_mm_packs_epi32(_mm_madd_epi16(pa, hundreds), _mm_madd_epi16(pb, hundreds)), tenThousands);
     const __m128i ordered = _mm_shuffle_epi32(parts, _MM_SHUFFLE(3, 1, 2, 0));
     const __m128d scale = _mm_set1_pd(1e7);
-    const __m128d scaled = _mm_add_pd(_mm_mul_pd(_mm_cvtepi32_pd(ordered), scale),
-                                      _mm_cvtepi32_pd(_mm_srli_si128(ordered, 8)));
+    const __m128d scaled =
+        _mm_add_pd(_mm_mul_pd(_mm_cvtepi32_pd(ordered), scale), _mm_cvtepi32_pd(_mm_srli_si128(ordered, 8)));
     const __m128 values = _mm_cvtpd_ps(_mm_mul_pd(_mm_div_pd(scaled, scale), signs));
     total = _mm_add_ss(total, values);
     return _mm_add_ss(total, _mm_shuffle_ps(values, values, 1));
@@ -214,8 +218,8 @@ inline __m128 AddTwo(__m128 total, __m128i a, __m128i b, __m128d signs)
 inline __m128 AddOneDigitNumbers(__m128 total, __m128i values)
 {
     const __m128i digits = _mm_and_si128(values, _mm_set1_epi16(0x00FF));
-    for (const __m128i four : {_mm_unpacklo_epi16(digits, _mm_setzero_si128()),
-                               _mm_unpackhi_epi16(digits, _mm_setzero_si128())}) {
+    for (const __m128i four :
+         {_mm_unpacklo_epi16(digits, _mm_setzero_si128()), _mm_unpackhi_epi16(digits, _mm_setzero_si128())}) {
         const __m128 f = _mm_cvtepi32_ps(four);
         total = _mm_add_ss(total, f);
         total = _mm_add_ss(total, _mm_shuffle_ps(f, f, 1));

@@ -32,7 +32,7 @@ std::uint32_t Bits(float f)
 struct Row {
     const char* name;
     std::string content;
-    float total;          // compared bit for bit; any NaN matches a NaN
+    float total;                     // compared bit for bit; any NaN matches a NaN
     unsigned long long invalidLine;  // 0: the content is all numbers
 };
 
@@ -106,7 +106,10 @@ const std::vector<Row>& Rows()
         {"long run of leading zeros", "0." + Repeat('0', 5000) + "1e5001", 1.0f, 0},
         {"integer of a thousand digits", "1" + Repeat('0', 1000), kInf, 0},
         {"long number scaled back", "1" + Repeat('0', 1000) + "e-1000 1", 2.0f, 0},
-        {"byte-order mark at the start", "\xEF\xBB\xBF" "1 2", 3.0f, 0},
+        {"byte-order mark at the start",
+         "\xEF\xBB\xBF"
+         "1 2",
+         3.0f, 0},
         // At and past the edges of the fast path: 8 + 7 digits, 9 integer digits, 8
         // fraction digits, sixteen bytes, long white space, one-digit numbers.
         {"eight integer and seven fraction digits", "-12345678.1234567", -12345678.0f, 0},
@@ -186,7 +189,10 @@ const std::vector<Row>& Rows()
         {"word for not-a-number", "1\nnan", 1.0f, 2},
         {"hexadecimal", "0x10", 0.0f, 1},
         {"NUL byte", std::string("1 \0 2", 5), 1.0f, 1},
-        {"byte-order mark after the start", "1 \xEF\xBB\xBF" "2", 1.0f, 1},
+        {"byte-order mark after the start",
+         "1 \xEF\xBB\xBF"
+         "2",
+         1.0f, 1},
         {"cut-off byte-order mark", "\xEF\xBB", 0.0f, 1},
         {"lines counted by line feeds only", "1\r2\r\n3\n\n\rx", 6.0f, 4},
         {"invalid text after a long number", "1" + Repeat('0', 3000) + " 1\n-", kInf, 2},
@@ -265,12 +271,30 @@ TEST(Reading, sums_numbers_by_the_rules_amid_other_numbers)
 // Numbers of many forms, some on lines of their own, some in runs of one-digit numbers.
 std::string MixedNumbers()
 {
-    const char* const forms[] = {"-123.456789", "7", "0.5", "+12345678.1234567", "1e3", "42", "-.25",
-                                 "3.", "9 8 7 6 5 4 3 2 1 0 1 2 3 4 5 6", "123456789012", "-0",
-                                 "0.000000001", "16777216", "1.5\r\n2.5", "2.000000059604644775390625",
-                                 "-1.2345678901234567e-05", "1234567890123456789", "6.02214076e+23",
-                                 "0.00012345678901234567", "+9.999999999999999e22", "-0.0e0", "4.2E-7",
-                                 "18014399583223810.0", "123456789.12345678"};
+    const char* const forms[] = {"-123.456789",
+                                 "7",
+                                 "0.5",
+                                 "+12345678.1234567",
+                                 "1e3",
+                                 "42",
+                                 "-.25",
+                                 "3.",
+                                 "9 8 7 6 5 4 3 2 1 0 1 2 3 4 5 6",
+                                 "123456789012",
+                                 "-0",
+                                 "0.000000001",
+                                 "16777216",
+                                 "1.5\r\n2.5",
+                                 "2.000000059604644775390625",
+                                 "-1.2345678901234567e-05",
+                                 "1234567890123456789",
+                                 "6.02214076e+23",
+                                 "0.00012345678901234567",
+                                 "+9.999999999999999e22",
+                                 "-0.0e0",
+                                 "4.2E-7",
+                                 "18014399583223810.0",
+                                 "123456789.12345678"};
     const char* const gaps[] = {" ", "\n", "\t", "  ", "\r\n", "                    "};
     std::string text;
     unsigned state = 12345;
@@ -303,11 +327,9 @@ TEST(Reading, fast_and_exact_paths_agree_at_every_block_split)
 class GuardedBlock {
 public:
     explicit GuardedBlock(std::size_t pages)
+        : page_(PageSize()),
+          base_(static_cast<char*>(VirtualAlloc(nullptr, (pages + 2) * page_, MEM_RESERVE, PAGE_NOACCESS)))
     {
-        SYSTEM_INFO system{};
-        GetSystemInfo(&system);
-        page_ = system.dwPageSize;
-        base_ = static_cast<char*>(VirtualAlloc(nullptr, (pages + 2) * page_, MEM_RESERVE, PAGE_NOACCESS));  // NOLINT(cppcoreguidelines-prefer-member-initializer): needs the page size first
         if (base_ != nullptr && VirtualAlloc(base_ + page_, pages * page_, MEM_COMMIT, PAGE_READWRITE) != nullptr)
             size_ = pages * page_;
     }
@@ -323,6 +345,13 @@ public:
     std::size_t size() const { return size_; }
 
 private:
+    static std::size_t PageSize()
+    {
+        SYSTEM_INFO system{};
+        GetSystemInfo(&system);
+        return system.dwPageSize;
+    }
+
     std::size_t page_ = 0;
     char* base_ = nullptr;
     std::size_t size_ = 0;
@@ -374,8 +403,8 @@ protected:
         while (delivered < n) {
             if (at_ >= failAfter_) throw std::ios_base::failure("device error");
             if (at_ == text_.size()) return delivered;  // the end of the data
-            const std::size_t chunk = std::min({kChunk, static_cast<std::size_t>(n - delivered),
-                                                text_.size() - at_, failAfter_ - at_});
+            const std::size_t chunk =
+                std::min({kChunk, static_cast<std::size_t>(n - delivered), text_.size() - at_, failAfter_ - at_});
             std::memcpy(s + delivered, text_.data() + at_, chunk);
             at_ += chunk;
             delivered += static_cast<std::streamsize>(chunk);
@@ -390,8 +419,7 @@ private:
     std::size_t at_ = 0;
 };
 
-SumOutcome ReadFailingFile(const std::string& text, std::size_t failAfter, std::size_t blockSize,
-                           bool throwWhenBad)
+SumOutcome ReadFailingFile(const std::string& text, std::size_t failAfter, std::size_t blockSize, bool throwWhenBad)
 {
     FailingFile file(text, failAfter);
     std::istream in(&file);
@@ -410,14 +438,19 @@ TEST(Reading, read_error_is_reported_not_summed)
         {"short file", "5\n", {0, 1, 2}},
         {"many small numbers", Lines("1\n", 20000), {0, 1, 15, 16, 17, 4095, 4096, 4097, 39999, 40000}},
         // The failure cuts the number in two, wherever the blocks fall.
-        {"number after long white space", std::string(262139, ' ') + "123456789",
+        {"number after long white space",
+         std::string(262139, ' ') + "123456789",
          {262139, 262140, 262143, 262147, 262148}},
         {"long numbers", Lines("-1234567.1234567e-3 ", 3000), {0, 20, 4096, 50000, 59999, 60000}},
-        {"byte-order mark", "\xEF\xBB\xBF" "1 2", {1, 2, 3}},
+        {"byte-order mark",
+         "\xEF\xBB\xBF"
+         "1 2",
+         {1, 2, 3}},
     };
     for (const auto& row : rows) {
         for (const std::size_t failAfter : row.failAfter) {
-            for (const std::size_t blockSize : {kMinimumBlockSize, std::size_t{61}, std::size_t{4096}, kProgramBlockSize}) {
+            for (const std::size_t blockSize :
+                 {kMinimumBlockSize, std::size_t{61}, std::size_t{4096}, kProgramBlockSize}) {
                 for (const bool throwWhenBad : {false, true}) {
                     SCOPED_TRACE(std::string(row.name) + ", failing after " + std::to_string(failAfter) +
                                  " bytes, block of " + std::to_string(blockSize) +

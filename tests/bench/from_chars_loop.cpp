@@ -37,7 +37,8 @@ int main(int argc, char** argv)
         double value = 0.0;
         const auto result = std::from_chars(p + (plus ? 1 : 0), last, value);
         if (result.ec != std::errc()) {
-            std::fprintf(stderr, "from_chars_loop: not a number at byte %lld\n", static_cast<long long>(p - text.data()));
+            std::fprintf(stderr, "from_chars_loop: not a number at byte %lld\n",
+                         static_cast<long long>(p - text.data()));
             return 1;
         }
         total = total + static_cast<float>(value);

@@ -36,7 +36,7 @@ int main(int argc, char** argv)
     }
     QueryPerformanceCounter(&end);
     std::printf("floor_seconds %.6f\nbytes %llu\nchecksum %u\n",
-                static_cast<double>(end.QuadPart - start.QuadPart) / static_cast<double>(frequency.QuadPart),
-                bytes, checksum);
+                static_cast<double>(end.QuadPart - start.QuadPart) / static_cast<double>(frequency.QuadPart), bytes,
+                checksum);
     return 0;
 }

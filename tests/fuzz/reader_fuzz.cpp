@@ -81,8 +81,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const Reference expected = ReadByReference(content);
 
     const bool invalid = got.end == SumEnd::InvalidText;
-    if (got.end == SumEnd::ReadError || invalid != expected.invalid ||
-        (invalid && got.invalidLine != expected.line) || !SameTotal(got.total, expected.total))
+    if (got.end == SumEnd::ReadError || invalid != expected.invalid || (invalid && got.invalidLine != expected.line) ||
+        !SameTotal(got.total, expected.total))
         std::abort();
     return 0;
 }

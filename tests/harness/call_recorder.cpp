@@ -11,13 +11,13 @@ namespace {
 // The recorder's block in the program: two stubs, then what they record.
 constexpr DWORD kThreadStub = 0x000;
 constexpr DWORD kBoxStub = 0x100;
-constexpr DWORD kThreadCalls = 0x200;     // count of CreateThread calls
-constexpr DWORD kThreadArguments = 0x204; // the six arguments of the last one
-constexpr DWORD kParameterText = 0x220;   // 13 bytes at its parameter
-constexpr DWORD kThreadTarget = 0x240;    // the real CreateThread
-constexpr DWORD kBoxTarget = 0x244;       // the real MessageBoxA
-constexpr DWORD kBoxCalls = 0x300;        // count of MessageBoxA calls
-constexpr DWORD kBoxEntries = 0x304;      // {owner, style} per call
+constexpr DWORD kThreadCalls = 0x200;      // count of CreateThread calls
+constexpr DWORD kThreadArguments = 0x204;  // the six arguments of the last one
+constexpr DWORD kParameterText = 0x220;    // 13 bytes at its parameter
+constexpr DWORD kThreadTarget = 0x240;     // the real CreateThread
+constexpr DWORD kBoxTarget = 0x244;        // the real MessageBoxA
+constexpr DWORD kBoxCalls = 0x300;         // count of MessageBoxA calls
+constexpr DWORD kBoxEntries = 0x304;       // {owner, style} per call
 constexpr DWORD kMaxBoxEntries = 16;
 constexpr DWORD kBlockSize = 0x1000;
 constexpr DWORD kParameterTextSize = 13;
@@ -26,20 +26,20 @@ constexpr DWORD kParameterTextSize = 13;
 Code ThreadStub(DWORD block)
 {
     Code c;
-    c.Bytes({0x60});                                        // pushad (32 bytes)
-    c.Bytes({0xFF, 0x05}).Dword(block + kThreadCalls);      // inc dword [calls]
-    c.Bytes({0x8D, 0x74, 0x24, 0x24});                      // lea esi, [esp+36]: the arguments
-    c.Bytes({0xBF}).Dword(block + kThreadArguments);        // mov edi, arguments
-    c.Bytes({0xB9}).Dword(6);                               // mov ecx, 6
-    c.Bytes({0xF3, 0xA5});                                  // rep movsd
-    c.Bytes({0x8B, 0x74, 0x24, 0x30});                      // mov esi, [esp+48]: the parameter
-    c.Bytes({0x85, 0xF6});                                  // test esi, esi
-    c.Bytes({0x74, 0x0C});                                  // jz over the copy (12 bytes)
-    c.Bytes({0xBF}).Dword(block + kParameterText);          // mov edi, text
-    c.Bytes({0xB9}).Dword(kParameterTextSize);              // mov ecx, 13
-    c.Bytes({0xF3, 0xA4});                                  // rep movsb
-    c.Bytes({0x61});                                        // popad
-    c.Bytes({0xFF, 0x25}).Dword(block + kThreadTarget);     // jmp [real CreateThread]
+    c.Bytes({0x60});                                     // pushad (32 bytes)
+    c.Bytes({0xFF, 0x05}).Dword(block + kThreadCalls);   // inc dword [calls]
+    c.Bytes({0x8D, 0x74, 0x24, 0x24});                   // lea esi, [esp+36]: the arguments
+    c.Bytes({0xBF}).Dword(block + kThreadArguments);     // mov edi, arguments
+    c.Bytes({0xB9}).Dword(6);                            // mov ecx, 6
+    c.Bytes({0xF3, 0xA5});                               // rep movsd
+    c.Bytes({0x8B, 0x74, 0x24, 0x30});                   // mov esi, [esp+48]: the parameter
+    c.Bytes({0x85, 0xF6});                               // test esi, esi
+    c.Bytes({0x74, 0x0C});                               // jz over the copy (12 bytes)
+    c.Bytes({0xBF}).Dword(block + kParameterText);       // mov edi, text
+    c.Bytes({0xB9}).Dword(kParameterTextSize);           // mov ecx, 13
+    c.Bytes({0xF3, 0xA4});                               // rep movsb
+    c.Bytes({0x61});                                     // popad
+    c.Bytes({0xFF, 0x25}).Dword(block + kThreadTarget);  // jmp [real CreateThread]
     return c;
 }
 
@@ -47,20 +47,20 @@ Code ThreadStub(DWORD block)
 Code BoxStub(DWORD block)
 {
     Code c;
-    c.Bytes({0x50, 0x51});                                  // push eax; push ecx
-    c.Bytes({0xB8}).Dword(1);                               // mov eax, 1
+    c.Bytes({0x50, 0x51});                                       // push eax; push ecx
+    c.Bytes({0xB8}).Dword(1);                                    // mov eax, 1
     c.Bytes({0xF0, 0x0F, 0xC1, 0x05}).Dword(block + kBoxCalls);  // lock xadd [calls], eax
-    c.Bytes({0x83, 0xF8, kMaxBoxEntries - 1});              // cmp eax, 15
-    c.Bytes({0x77, 0x00});                                  // ja skip (patched below)
+    c.Bytes({0x83, 0xF8, kMaxBoxEntries - 1});                   // cmp eax, 15
+    c.Bytes({0x77, 0x00});                                       // ja skip (patched below)
     const std::size_t jump = c.size();
-    c.Bytes({0xC1, 0xE0, 0x03});                            // shl eax, 3
-    c.Bytes({0x8B, 0x4C, 0x24, 0x0C});                      // mov ecx, [esp+12]: owner
-    c.Bytes({0x89, 0x88}).Dword(block + kBoxEntries);       // mov [eax+entries], ecx
-    c.Bytes({0x8B, 0x4C, 0x24, 0x18});                      // mov ecx, [esp+24]: style
-    c.Bytes({0x89, 0x88}).Dword(block + kBoxEntries + 4);   // mov [eax+entries+4], ecx
+    c.Bytes({0xC1, 0xE0, 0x03});                           // shl eax, 3
+    c.Bytes({0x8B, 0x4C, 0x24, 0x0C});                     // mov ecx, [esp+12]: owner
+    c.Bytes({0x89, 0x88}).Dword(block + kBoxEntries);      // mov [eax+entries], ecx
+    c.Bytes({0x8B, 0x4C, 0x24, 0x18});                     // mov ecx, [esp+24]: style
+    c.Bytes({0x89, 0x88}).Dword(block + kBoxEntries + 4);  // mov [eax+entries+4], ecx
     c.LandShortJump(jump);
-    c.Bytes({0x59, 0x58});                                  // pop ecx; pop eax
-    c.Bytes({0xFF, 0x25}).Dword(block + kBoxTarget);        // jmp [real MessageBoxA]
+    c.Bytes({0x59, 0x58});                            // pop ecx; pop eax
+    c.Bytes({0xFF, 0x25}).Dword(block + kBoxTarget);  // jmp [real MessageBoxA]
     return c;
 }
 
@@ -84,8 +84,7 @@ bool CallRecorder::Install(HANDLE process, ULONG_PTR imageBase, std::string& why
     }
     return RedirectImport(process, imageBase, "kernel32.dll", "CreateThread", block_ + kThreadStub,
                           block_ + kThreadTarget, why) &&
-           RedirectImport(process, imageBase, "user32.dll", "MessageBoxA", block_ + kBoxStub,
-                          block_ + kBoxTarget, why);
+           RedirectImport(process, imageBase, "user32.dll", "MessageBoxA", block_ + kBoxStub, block_ + kBoxTarget, why);
 }
 
 bool CallRecorder::Read(RecordedCalls& calls, std::string& why) const

@@ -11,8 +11,7 @@ namespace {
 // For reading, letting others share it as `share` says.
 HANDLE OpenForReading(DWORD share)
 {
-    return CreateFileA(kDataFilePath, GENERIC_READ, share, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
-                       nullptr);
+    return CreateFileA(kDataFilePath, GENERIC_READ, share, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
 HANDLE OpenExclusively() { return OpenForReading(0); }
@@ -26,12 +25,10 @@ constexpr unsigned long long kLongFileBytes = 400ull * 1024 * 1024;
 
 bool WriteDataFile(const std::string& content)
 {
-    HANDLE file = CreateFileA(kDataFilePath, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE file = CreateFileA(kDataFilePath, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return false;
     DWORD written = 0;
-    const bool ok = WriteFile(file, content.data(), static_cast<DWORD>(content.size()), &written,
-                              nullptr) &&
+    const bool ok = WriteFile(file, content.data(), static_cast<DWORD>(content.size()), &written, nullptr) &&
                     written == content.size();
     CloseHandle(file);
     return ok;
@@ -46,14 +43,12 @@ void RemoveDataFile() { DeleteFileA(kDataFilePath); }
 
 bool WriteLongDataFile()
 {
-    HANDLE file = CreateFileA(kDataFilePath, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE file = CreateFileA(kDataFilePath, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return false;
     constexpr std::size_t kLine = sizeof kLongFileLine - 1;
     std::vector<char> chunk;
     chunk.reserve(4 << 20);
-    while (chunk.size() + kLine <= chunk.capacity())
-        chunk.insert(chunk.end(), kLongFileLine, kLongFileLine + kLine);
+    while (chunk.size() + kLine <= chunk.capacity()) chunk.insert(chunk.end(), kLongFileLine, kLongFileLine + kLine);
     bool ok = true;
     for (unsigned long long total = 0; ok && total < kLongFileBytes; total += chunk.size()) {
         DWORD written = 0;

@@ -27,8 +27,8 @@ public:
     DataFileHold(DataFileHold&&) = delete;
     DataFileHold& operator=(DataFileHold&&) = delete;
     ~DataFileHold() { Release(); }
-    bool TakeExclusively();             // reading, sharing nothing
-    bool TakeSharingReadingOnly();      // reading, letting others read but not write
+    bool TakeExclusively();         // reading, sharing nothing
+    bool TakeSharingReadingOnly();  // reading, letting others read but not write
     void Release();
 
 private:

@@ -21,8 +21,8 @@ std::string WindowText(HWND window)
 {
     char text[1024] = {};
     DWORD_PTR copied = 0;
-    if (!SendMessageTimeoutA(window, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text),
-                             SMTO_ABORTIFHUNG, kMessageTimeoutMs, &copied))
+    if (!SendMessageTimeoutA(window, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG,
+                             kMessageTimeoutMs, &copied))
         return {};
     return {text, std::min<std::size_t>(copied, sizeof text - 1)};
 }
@@ -61,9 +61,7 @@ BOOL CALLBACK LookAtControl(HWND control, LPARAM param)
         const LONG style = GetWindowLongA(control, GWL_STYLE);
         DWORD_PTR icon = 0;
         if ((style & SS_TYPEMASK) == SS_ICON &&
-            SendMessageTimeoutA(control, STM_GETICON, 0, 0, SMTO_ABORTIFHUNG, kMessageTimeoutMs,
-                                &icon) &&
-            icon != 0)
+            SendMessageTimeoutA(control, STM_GETICON, 0, 0, SMTO_ABORTIFHUNG, kMessageTimeoutMs, &icon) && icon != 0)
             controls->iconVisible = true;
     }
     return TRUE;
@@ -92,8 +90,8 @@ DrivenProgram::~DrivenProgram()
 
 namespace {
 
-bool CreateProgramProcess(const std::string& exe, const std::string& commandTail, WORD showState,
-                          bool useShowState, DWORD flags, PROCESS_INFORMATION& info)
+bool CreateProgramProcess(const std::string& exe, const std::string& commandTail, WORD showState, bool useShowState,
+                          DWORD flags, PROCESS_INFORMATION& info)
 {
     const std::string path = WindowsPath(exe);
     std::string commandLine = "\"" + path + "\"";
@@ -106,8 +104,8 @@ bool CreateProgramProcess(const std::string& exe, const std::string& commandTail
     }
     std::vector<char> line(commandLine.begin(), commandLine.end());
     line.push_back('\0');
-    return CreateProcessA(path.c_str(), line.data(), nullptr, nullptr, FALSE, flags, nullptr, nullptr,
-                          &startup, &info) != FALSE;
+    return CreateProcessA(path.c_str(), line.data(), nullptr, nullptr, FALSE, flags, nullptr, nullptr, &startup,
+                          &info) != FALSE;
 }
 
 constexpr DWORD kDebugEventTimeoutMs = 60000;
@@ -115,14 +113,12 @@ constexpr unsigned char kBreakpoint = 0xCC;  // int3
 
 }  // namespace
 
-bool DrivenProgram::Start(const std::string& exe, const std::string& commandTail, WORD showState,
-                          bool useShowState)
+bool DrivenProgram::Start(const std::string& exe, const std::string& commandTail, WORD showState, bool useShowState)
 {
     return CreateProgramProcess(exe, commandTail, showState, useShowState, 0, info_);
 }
 
-bool DrivenProgram::StartStoppedAtEntry(const std::string& exe,
-                                        const std::function<bool(ULONG_PTR imageBase)>& atEntry)
+bool DrivenProgram::StartStoppedAtEntry(const std::string& exe, const std::function<bool(ULONG_PTR imageBase)>& atEntry)
 {
     // As a debugger, for as long as it takes to reach the entry point: a breakpoint there
     // stops the program after the loader and before any code of its own.
@@ -140,8 +136,7 @@ bool DrivenProgram::StartStoppedAtEntry(const std::string& exe,
             if (created.hFile != nullptr) CloseHandle(created.hFile);
             base = reinterpret_cast<ULONG_PTR>(created.lpBaseOfImage);
             entry = reinterpret_cast<ULONG_PTR>(created.lpStartAddress);
-            if (!ReadRemote(info_.hProcess, entry, original) ||
-                !WriteRemote(info_.hProcess, entry, &kBreakpoint, 1))
+            if (!ReadRemote(info_.hProcess, entry, original) || !WriteRemote(info_.hProcess, entry, &kBreakpoint, 1))
                 return false;
             break;
         }
@@ -157,8 +152,7 @@ bool DrivenProgram::StartStoppedAtEntry(const std::string& exe,
             if (atOurBreakpoint) {
                 CONTEXT context{};
                 context.ContextFlags = CONTEXT_CONTROL;
-                bool ok = WriteRemote(info_.hProcess, entry, &original, 1) &&
-                          GetThreadContext(info_.hThread, &context);
+                bool ok = WriteRemote(info_.hProcess, entry, &original, 1) && GetThreadContext(info_.hThread, &context);
                 context.Eip = static_cast<DWORD>(entry);
                 ok = ok && SetThreadContext(info_.hThread, &context) && atEntry(base);
                 ContinueDebugEvent(event.dwProcessId, event.dwThreadId, DBG_CONTINUE);
@@ -242,15 +236,9 @@ bool DrivenProgram::Exited(DWORD timeoutMs, DWORD& status) const
     return GetExitCodeProcess(info_.hProcess, &status) != FALSE;
 }
 
-bool DrivenProgram::Running() const
-{
-    return WaitForSingleObject(info_.hProcess, 0) == WAIT_TIMEOUT;
-}
+bool DrivenProgram::Running() const { return WaitForSingleObject(info_.hProcess, 0) == WAIT_TIMEOUT; }
 
-WatchedThread::WatchedThread(DWORD id)
-    : handle_(OpenThread(SYNCHRONIZE | THREAD_QUERY_INFORMATION, FALSE, id))
-{
-}
+WatchedThread::WatchedThread(DWORD id) : handle_(OpenThread(SYNCHRONIZE | THREAD_QUERY_INFORMATION, FALSE, id)) {}
 
 WatchedThread::~WatchedThread()
 {
@@ -265,10 +253,7 @@ bool WatchedThread::Ended(DWORD timeoutMs, DWORD& exitCode) const
 
 namespace {
 
-ULONGLONG FromFileTime(const FILETIME& t)
-{
-    return (static_cast<ULONGLONG>(t.dwHighDateTime) << 32) | t.dwLowDateTime;
-}
+ULONGLONG FromFileTime(const FILETIME& t) { return (static_cast<ULONGLONG>(t.dwHighDateTime) << 32) | t.dwLowDateTime; }
 
 }  // namespace
 

@@ -36,8 +36,7 @@ public:
                bool useShowState = false);
     // Starts it stopped at its entry point, once the loader has bound its imports, runs
     // `atEntry` with the image's base address, and lets it go on when that returns true.
-    bool StartStoppedAtEntry(const std::string& exe,
-                             const std::function<bool(ULONG_PTR imageBase)>& atEntry);
+    bool StartStoppedAtEntry(const std::string& exe, const std::function<bool(ULONG_PTR imageBase)>& atEntry);
 
     // The next box of the program that was not returned before, once it is shown;
     // false when none comes within the time or the program has ended.

@@ -17,10 +17,7 @@ namespace {
 constexpr DWORD kBoxTimeoutMs = 600000;
 constexpr DWORD kExitTimeoutMs = 30000;
 
-std::string Line(const Box& box)
-{
-    return Utf8FromCp1252(box.caption) + ": " + Utf8FromCp1252(box.text);
-}
+std::string Line(const Box& box) { return Utf8FromCp1252(box.caption) + ": " + Utf8FromCp1252(box.text); }
 
 int Abandon(const std::string& why)
 {
@@ -67,8 +64,7 @@ int TimeWorker(const std::string& exe)
     if (!program.Start(exe)) return Abandon("cannot start " + exe);
     Box box;
     for (int i = 0; i < 2; ++i) {
-        if (!program.NextBox(box, kBoxTimeoutMs) || !box.fromMainThread)
-            return Abandon("no greeting and announcement");
+        if (!program.NextBox(box, kBoxTimeoutMs) || !box.fromMainThread) return Abandon("no greeting and announcement");
         if (i == 1) break;
         program.Answer(box);
     }

@@ -22,8 +22,7 @@ std::string ReadRemoteName(HANDLE process, ULONG_PTR address)
 
 }  // namespace
 
-ULONG_PTR FindImportSlot(HANDLE process, ULONG_PTR base, const char* dll, const char* function,
-                         std::string& why)
+ULONG_PTR FindImportSlot(HANDLE process, ULONG_PTR base, const char* dll, const char* function, std::string& why)
 {
     IMAGE_DOS_HEADER dos{};
     IMAGE_NT_HEADERS32 nt{};
@@ -31,19 +30,15 @@ ULONG_PTR FindImportSlot(HANDLE process, ULONG_PTR base, const char* dll, const 
         why = "cannot read the image headers";
         return 0;
     }
-    const IMAGE_DATA_DIRECTORY imports =
-        nt.OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+    const IMAGE_DATA_DIRECTORY imports = nt.OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
     for (ULONG_PTR at = base + imports.VirtualAddress;; at += sizeof(IMAGE_IMPORT_DESCRIPTOR)) {
         IMAGE_IMPORT_DESCRIPTOR descriptor{};
         if (!ReadRemote(process, at, descriptor) || descriptor.Name == 0) break;
         if (_stricmp(ReadRemoteName(process, base + descriptor.Name).c_str(), dll) != 0) continue;
-        const DWORD names = descriptor.OriginalFirstThunk ? descriptor.OriginalFirstThunk
-                                                          : descriptor.FirstThunk;
+        const DWORD names = descriptor.OriginalFirstThunk ? descriptor.OriginalFirstThunk : descriptor.FirstThunk;
         for (DWORD i = 0;; ++i) {
             IMAGE_THUNK_DATA32 thunk{};
-            if (!ReadRemote(process, base + names + i * sizeof thunk, thunk) ||
-                thunk.u1.AddressOfData == 0)
-                break;
+            if (!ReadRemote(process, base + names + i * sizeof thunk, thunk) || thunk.u1.AddressOfData == 0) break;
             if (IMAGE_SNAP_BY_ORDINAL32(thunk.u1.Ordinal)) continue;
             // IMAGE_IMPORT_BY_NAME: a 16-bit hint, then the name.
             const std::string name = ReadRemoteName(process, base + thunk.u1.AddressOfData + 2);
@@ -58,7 +53,8 @@ DWORD ImageSize(HANDLE process, ULONG_PTR imageBase)
 {
     IMAGE_DOS_HEADER dos{};
     IMAGE_NT_HEADERS32 nt{};
-    if (!ReadRemote(process, imageBase, dos) || !ReadRemote(process, imageBase + static_cast<ULONG_PTR>(dos.e_lfanew), nt))
+    if (!ReadRemote(process, imageBase, dos) ||
+        !ReadRemote(process, imageBase + static_cast<ULONG_PTR>(dos.e_lfanew), nt))
         return 0;
     return nt.OptionalHeader.SizeOfImage;
 }
@@ -85,8 +81,8 @@ bool PointImportAt(HANDLE process, ULONG_PTR slot, DWORD target, DWORD& previous
     return false;
 }
 
-bool RedirectImport(HANDLE process, ULONG_PTR imageBase, const char* dll, const char* function,
-                    ULONG_PTR stub, ULONG_PTR targetCell, std::string& why)
+bool RedirectImport(HANDLE process, ULONG_PTR imageBase, const char* dll, const char* function, ULONG_PTR stub,
+                    ULONG_PTR targetCell, std::string& why)
 {
     // The program stands still meanwhile, so the slot may change before the stub knows
     // where the real function is.
@@ -98,8 +94,8 @@ bool RedirectImport(HANDLE process, ULONG_PTR imageBase, const char* dll, const 
     return false;
 }
 
-bool MakeImportReturnZero(HANDLE process, const char* dll, const char* function,
-                          unsigned short argumentBytes, std::string& why)
+bool MakeImportReturnZero(HANDLE process, const char* dll, const char* function, unsigned short argumentBytes,
+                          std::string& why)
 {
     const ULONG_PTR base = ImageBase(process, why);
     const ULONG_PTR slot = base == 0 ? 0 : FindImportSlot(process, base, dll, function, why);

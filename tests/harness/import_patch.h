@@ -13,8 +13,7 @@ ULONG_PTR ImageBase(HANDLE process, std::string& why);
 DWORD ImageSize(HANDLE process, ULONG_PTR imageBase);
 
 // The address of the import slot that holds `function` of `dll`, or 0.
-ULONG_PTR FindImportSlot(HANDLE process, ULONG_PTR imageBase, const char* dll, const char* function,
-                         std::string& why);
+ULONG_PTR FindImportSlot(HANDLE process, ULONG_PTR imageBase, const char* dll, const char* function, std::string& why);
 
 // Points the slot at `target`; `previous` receives where it pointed before.
 bool PointImportAt(HANDLE process, ULONG_PTR slot, DWORD target, DWORD& previous, std::string& why);
@@ -22,10 +21,10 @@ bool PointImportAt(HANDLE process, ULONG_PTR slot, DWORD target, DWORD& previous
 // Points the slot of `function` at `stub`, and writes where it pointed before into the
 // cell at `targetCell`, through which the stub calls the real function. Call it while the
 // program stands still.
-bool RedirectImport(HANDLE process, ULONG_PTR imageBase, const char* dll, const char* function,
-                    ULONG_PTR stub, ULONG_PTR targetCell, std::string& why);
+bool RedirectImport(HANDLE process, ULONG_PTR imageBase, const char* dll, const char* function, ULONG_PTR stub,
+                    ULONG_PTR targetCell, std::string& why);
 
 // Makes the function return 0, by pointing its slot at a stub in the process.
 // `argumentBytes`: what the stdcall function pops on return (CreateThread: 24).
-bool MakeImportReturnZero(HANDLE process, const char* dll, const char* function,
-                          unsigned short argumentBytes, std::string& why);
+bool MakeImportReturnZero(HANDLE process, const char* dll, const char* function, unsigned short argumentBytes,
+                          std::string& why);

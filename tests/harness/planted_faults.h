@@ -12,5 +12,4 @@ bool FailReadsAfter(HANDLE process, ULONG_PTR imageBase, DWORD calls, std::strin
 
 // The first request of 4096 bytes or more that another thread than `mainThread` makes
 // of malloc gets NULL, as when memory runs out.
-bool FailWorkersFirstLargeAllocation(HANDLE process, ULONG_PTR imageBase, DWORD mainThread,
-                                     std::string& why);
+bool FailWorkersFirstLargeAllocation(HANDLE process, ULONG_PTR imageBase, DWORD mainThread, std::string& why);

@@ -17,9 +17,9 @@
 
 namespace {
 
-constexpr DWORD kBoxTimeoutMs = 60000;    // Wine's start and the count both fit well inside
+constexpr DWORD kBoxTimeoutMs = 60000;  // Wine's start and the count both fit well inside
 constexpr DWORD kExitTimeoutMs = 10000;
-constexpr DWORD kQuietPeriodMs = 1500;    // long enough for a wrong box to show up
+constexpr DWORD kQuietPeriodMs = 1500;  // long enough for a wrong box to show up
 
 const std::string kSumOfOneTwoThree = "A soma \xE9: 6.000000";
 
@@ -34,32 +34,27 @@ std::string Describe(const Box& box)
 
 // A box with this caption and text, from the main thread or another, with no owner
 // window, one OK button and no icon.
-void ExpectBox(Report& report, const Box& box, const std::string& caption, const std::string& text,
-               bool fromMainThread)
+void ExpectBox(Report& report, const Box& box, const std::string& caption, const std::string& text, bool fromMainThread)
 {
     const std::string expected = "[" + Utf8FromCp1252(caption) + "] " + Utf8FromCp1252(text);
-    report.Check(box.caption == caption && box.text == text,
-                 "box " + expected + (box.caption == caption && box.text == text
-                                          ? ""
-                                          : ", but it was " + Describe(box)));
+    report.Check(
+        box.caption == caption && box.text == text,
+        "box " + expected + (box.caption == caption && box.text == text ? "" : ", but it was " + Describe(box)));
     report.Check(box.fromMainThread == fromMainThread,
                  std::string("shown by ") + (fromMainThread ? "the main thread" : "another thread"));
     report.Check(!box.hasOwner, "no owner window");
-    report.Check(box.okButtonOnly, "one OK button only (" + std::to_string(box.visibleButtons) +
-                                       " visible buttons)");
+    report.Check(box.okButtonOnly, "one OK button only (" + std::to_string(box.visibleButtons) + " visible buttons)");
     report.Check(!box.showsIcon, "no icon");
 }
 
-bool Next(Report& report, DrivenProgram& program, Box& box, const std::string& what,
-          DWORD timeoutMs = kBoxTimeoutMs)
+bool Next(Report& report, DrivenProgram& program, Box& box, const std::string& what, DWORD timeoutMs = kBoxTimeoutMs)
 {
     return report.Check(program.NextBox(box, timeoutMs), "a box comes: " + what);
 }
 
 // Greeting and announcement, each answered; false if either is missing. The hooks run
 // while the box stands, just before it is answered; a hook returning false ends the run.
-bool PassTheFirstTwoBoxes(Report& report, DrivenProgram& program,
-                          const std::function<bool()>& whileGreeting = nullptr,
+bool PassTheFirstTwoBoxes(Report& report, DrivenProgram& program, const std::function<bool()>& whileGreeting = nullptr,
                           const std::function<void()>& whileAnnouncement = nullptr)
 {
     Box box;
@@ -92,9 +87,9 @@ void ExpectExit(Report& report, DrivenProgram& program, DWORD expected)
     DWORD status = 0;
     const bool exited = program.Exited(kExitTimeoutMs, status);
     report.Check(exited, "the process ends");
-    if (exited) report.Check(status == expected, "exit status " + std::to_string(expected) +
-                                                     (status == expected ? "" : ", but it was " +
-                                                                                    std::to_string(status)));
+    if (exited)
+        report.Check(status == expected, "exit status " + std::to_string(expected) +
+                                             (status == expected ? "" : ", but it was " + std::to_string(status)));
 }
 
 // After the last answer: the process ends with `expected` and shows nothing more first.
@@ -115,18 +110,17 @@ bool InTheExpectedPrefix(Report& report, const DrivenProgram& program)
     const char* expected = std::getenv("HARNESS_PREFIX");
     if (expected == nullptr) return true;
     BOOL wow64 = FALSE;
-    if (!report.Check(IsWow64Process(program.process(), &wow64) != FALSE, "WoW64 state known"))
-        return false;
+    if (!report.Check(IsWow64Process(program.process(), &wow64) != FALSE, "WoW64 state known")) return false;
     const std::string actual = wow64 ? "wow64" : "win32";
-    return report.Check(actual == expected, std::string("the program runs in a ") + expected +
-                                                " prefix (" + actual + ")");
+    return report.Check(actual == expected,
+                        std::string("the program runs in a ") + expected + " prefix (" + actual + ")");
 }
 
 // A fault planted in the program at its entry point, before any code of its own runs.
 using Fault = std::function<bool(DrivenProgram& program, ULONG_PTR imageBase, std::string& why)>;
 
-bool Started(Report& report, DrivenProgram& program, const std::string& exe,
-             const std::string& commandTail = "", bool hidden = false, const Fault& fault = nullptr)
+bool Started(Report& report, DrivenProgram& program, const std::string& exe, const std::string& commandTail = "",
+             bool hidden = false, const Fault& fault = nullptr)
 {
     if (fault) {
         std::string why;
@@ -140,12 +134,10 @@ bool Started(Report& report, DrivenProgram& program, const std::string& exe,
 }
 
 // From the start to the moment the worker's box and the closing box both stand.
-bool ReachTheLastTwoBoxes(Report& report, DrivenProgram& program, const std::string& exe,
-                          Box& worker, Box& closing, const std::string& commandTail = "",
-                          bool hidden = false, const Fault& fault = nullptr)
+bool ReachTheLastTwoBoxes(Report& report, DrivenProgram& program, const std::string& exe, Box& worker, Box& closing,
+                          const std::string& commandTail = "", bool hidden = false, const Fault& fault = nullptr)
 {
-    return Started(report, program, exe, commandTail, hidden, fault) &&
-           PassTheFirstTwoBoxes(report, program) &&
+    return Started(report, program, exe, commandTail, hidden, fault) && PassTheFirstTwoBoxes(report, program) &&
            CollectLastTwoBoxes(report, program, worker, closing);
 }
 
@@ -174,9 +166,8 @@ void ExpectWorkerResult(Report& report, DrivenProgram& program, const Box& worke
 
 // A whole run in which the worker shows `workerText` and ends with `workerResult`,
 // answered worker first.
-int WholeRun(Report& report, const std::string& exe, const std::string& workerText,
-             DWORD workerResult, const std::string& commandTail = "", bool hidden = false,
-             const Fault& fault = nullptr)
+int WholeRun(Report& report, const std::string& exe, const std::string& workerText, DWORD workerResult,
+             const std::string& commandTail = "", bool hidden = false, const Fault& fault = nullptr)
 {
     DrivenProgram program;
     Box worker, closing;
@@ -184,8 +175,7 @@ int WholeRun(Report& report, const std::string& exe, const std::string& workerTe
         ExpectBox(report, worker, kWorkerCaption, workerText, false);
         ExpectBox(report, closing, kMainCaption, kWaitOver, true);
         ExpectWorkerResult(report, program, worker, workerResult);
-        report.Check(!WaitFor([&] { return program.NewBoxShown(); }, kQuietPeriodMs),
-                     "no further box");
+        report.Check(!WaitFor([&] { return program.NewBoxShown(); }, kQuietPeriodMs), "no further box");
         program.Answer(closing);
         ExpectExit(report, program, 0);
     }
@@ -205,8 +195,7 @@ int ReportsMissingDataFile(const std::string& exe)
 {
     Report report;
     RemoveDataFile();
-    if (!Written(report, GetFileAttributesA(kDataFilePath) == INVALID_FILE_ATTRIBUTES))
-        return report.ExitCode();
+    if (!Written(report, GetFileAttributesA(kDataFilePath) == INVALID_FILE_ATTRIBUTES)) return report.ExitCode();
     return WholeRun(report, exe, kCannotOpen, 1);
 }
 
@@ -233,9 +222,8 @@ int ExitStatusWhenWorkerCannotStart(const std::string& exe)
     // now holds where the call goes.
     const auto breakCreateThread = [&] {
         std::string why;
-        return report.Check(
-            MakeImportReturnZero(program.process(), "kernel32.dll", "CreateThread", 24, why),
-            "CreateThread made to fail in the running program" + Because(why));
+        return report.Check(MakeImportReturnZero(program.process(), "kernel32.dll", "CreateThread", 24, why),
+                            "CreateThread made to fail in the running program" + Because(why));
     };
     if (!Started(report, program, exe) || !PassTheFirstTwoBoxes(report, program, breakCreateThread))
         return report.ExitCode();
@@ -309,11 +297,9 @@ int TouchesNoFileBeforeTheWorker(const std::string& exe)
     // Held with no sharing until just before the announcement is answered: a worker that
     // opened the file any earlier would find it locked and show no sum.
     DataFileHold hold;
-    if (!report.Check(hold.TakeExclusively(), "the data file held open without sharing"))
-        return report.ExitCode();
+    if (!report.Check(hold.TakeExclusively(), "the data file held open without sharing")) return report.ExitCode();
     DrivenProgram program;
-    if (!Started(report, program, exe) ||
-        !PassTheFirstTwoBoxes(report, program, nullptr, [&] { hold.Release(); }))
+    if (!Started(report, program, exe) || !PassTheFirstTwoBoxes(report, program, nullptr, [&] { hold.Release(); }))
         return report.ExitCode();
     Box worker, closing;
     if (CollectLastTwoBoxes(report, program, worker, closing)) {
@@ -373,7 +359,8 @@ int CountsOnTheMainThreadAfterStartingTheWorker(const std::string& exe)
                          std::to_string(kLeastCountCpuMs) + ")");
         // Created first, then the count: the creation lies early in the wait.
         const ULONGLONG waitMs = (closing.seenAt - answered) / 10000;
-        const long long createdMs = (static_cast<long long>(created.created) - static_cast<long long>(answered)) / 10000;
+        const long long createdMs =
+            (static_cast<long long>(created.created) - static_cast<long long>(answered)) / 10000;
         report.Check(createdMs < static_cast<long long>(waitMs / 2),
                      "the worker was created " + std::to_string(createdMs) + " ms after the answer, early in the " +
                          std::to_string(waitMs) + " ms until the closing message");
@@ -403,9 +390,7 @@ int CallsThePlatformWithTheStatedArguments(const std::string& exe)
     RecordedCalls calls;
     if (report.Check(recorder.Read(calls, why), "the recorded calls read" + Because(why))) {
         const DWORD imageSize = ImageSize(program.process(), imageBase);
-        const auto inImage = [&](DWORD address) {
-            return address >= imageBase && address - imageBase < imageSize;
-        };
+        const auto inImage = [&](DWORD address) { return address >= imageBase && address - imageBase < imageSize; };
         const ThreadCreation& t = calls.lastCreation;
         report.Check(calls.threadCreations == 1,
                      "CreateThread called once (" + std::to_string(calls.threadCreations) + ")");
@@ -443,9 +428,10 @@ int ReportsReadError(const std::string& exe, DWORD goodReads)
                                                        return lines;
                                                    }();
     if (!Written(report, WriteDataFile(content))) return report.ExitCode();
-    return WholeRun(report, exe, kCannotRead, 1, "", false, [goodReads](DrivenProgram& program, ULONG_PTR base, std::string& why) {
-        return FailReadsAfter(program.process(), base, goodReads, why);
-    });
+    return WholeRun(report, exe, kCannotRead, 1, "", false,
+                    [goodReads](DrivenProgram& program, ULONG_PTR base, std::string& why) {
+                        return FailReadsAfter(program.process(), base, goodReads, why);
+                    });
 }
 
 int ReportsWorkerOutOfMemory(const std::string& exe)
@@ -453,7 +439,8 @@ int ReportsWorkerOutOfMemory(const std::string& exe)
     Report report;
     if (!Written(report, WriteDataFile("1 2 3\n"))) return report.ExitCode();
     // The stream's buffer is the worker's first large request: it fails once the file is open.
-    return WholeRun(report, exe, kCannotRead, 1, "", false, [](DrivenProgram& program, ULONG_PTR base, std::string& why) {
-        return FailWorkersFirstLargeAllocation(program.process(), base, program.mainThread(), why);
-    });
+    return WholeRun(report, exe, kCannotRead, 1, "", false,
+                    [](DrivenProgram& program, ULONG_PTR base, std::string& why) {
+                        return FailWorkersFirstLargeAllocation(program.process(), base, program.mainThread(), why);
+                    });
 }
