@@ -16,7 +16,7 @@ can_install() {
 
 # The packages of the cross-build, its tests and Wine.
 # shellcheck disable=SC2034  # for the scripts that source this one
-base_packages=(cmake make g++-mingw-w64-i686-posix googletest wine wine32:i386 icoutils)
+base_packages=(cmake make g++-mingw-w64-i686-posix googletest wine wine32:i386 icoutils zip)
 
 # What the tests need beyond that: Wine's 64-bit loader for the 64-bit prefix; clang, for
 # the second build and, with its fuzzing runtime, the reader's fuzz run; the analyzers

@@ -1,12 +1,16 @@
 #!/usr/bin/env bash
 # Makes the download as the package step does, into a folder of its own, unpacks it and
 # checks what a Windows user finds in it.
-# Usage: package_test.sh BUILD_DIR SOURCE_DIR VERSION MINIMUM_WINDOWS
+# Usage: package_test.sh BUILD_DIR SOURCE_DIR VERSION MINIMUM_WINDOWS WINE_EXEC HARNESS PREFIX
+#   (WINE_EXEC, HARNESS and PREFIX run the real program on the packaged example file.)
 set -uo pipefail
 build_dir=$1
 source_dir=$2
 version=$3
 minimum_windows=$4
+wine_exec=$5
+harness=$6
+prefix=$7
 source "$(dirname "$0")/checks.sh"
 own_folder package
 
@@ -14,8 +18,16 @@ name="aplicativo-thread-$version-win32"
 out=$(cpack --config "$build_dir/CPackConfig.cmake" -B "$work" 2>&1) || fail "cpack failed: $out"
 zip="$work/$name.zip"
 [ -f "$zip" ] || { fail "no $name.zip made"; exit 1; }
-printed=$(sed -n 's/.*SHA-256 \([0-9a-f]\{64\}\) .*/\1/p' <<<"$out")
-[ "$printed" = "$(sha256sum "$zip" | cut -d' ' -f1)" ] || fail "the package step does not print the ZIP's SHA-256"
+# The printed checksum is a line that sha256sum -c takes, in the ZIP's folder.
+line=$(grep -E "^[0-9a-f]{64}  $name\.zip\$" <<<"$out")
+[ -n "$line" ] || fail "the package step prints no line '<SHA-256>  $name.zip'"
+[ -z "$line" ] || (cd "$work" && sha256sum --quiet -c <<<"$line") || fail "the printed SHA-256 is not the ZIP's"
+
+# Made again a little later, the ZIP has the same bytes: the checksum can be checked
+# against a rebuild.
+sleep 2
+cpack --config "$build_dir/CPackConfig.cmake" -B "$work/again" >/dev/null 2>&1 || fail "cpack failed the second time"
+cmp -s "$zip" "$work/again/$name.zip" || fail "two package builds give different ZIPs"
 
 mkdir "$work/unpacked"
 (cd "$work/unpacked" && cmake -E tar xf "$zip") || fail "the ZIP does not unpack"
@@ -52,5 +64,15 @@ for phrase in "Aplicativo thread" "Vamos criar o thread!" "Falha em criar o thre
               "$minimum_windows" "SSE2" "$version"; do
   grep -qF -e "$phrase" "$readme" || fail "LEIA-ME.txt does not mention '$phrase'"
 done
+
+# The packaged example gives, in the real program, exactly the sum the LEIA-ME promises.
+promised=$(tr -d '\r' <"$readme" | grep -o 'mostrará "A soma é: [^"]*"' | sed 's/mostrará "\(.*\)"/\1/')
+[ -n "$promised" ] || fail "LEIA-ME.txt promises no sum for teste.txt"
+cp "$dir/teste.txt" "$prefix/drive_c/teste.txt"
+shown=$("$wine_exec" "$harness" show "$dir/aplicativo-thread.exe" 2>&1 | tr -d '\r' | sed -n 's/^Thread: //p')
+rm -f "$prefix/drive_c/teste.txt"
+if [ -n "$promised" ] && [ "$shown" != "$promised" ]; then
+  fail "the packaged teste.txt shows '$shown' in the program, the LEIA-ME promises '$promised'"
+fi
 
 finish "package ($name.zip)"

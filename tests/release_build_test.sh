@@ -3,9 +3,12 @@
 # would, and checks what the build promises about the file it ships.
 # Usage: release_build_test.sh CHECK SOURCE_DIR SHIPPED_EXE
 #   reproducible             two clean builds in two differently named folders, seconds
-#                            apart, give the same bytes, and those of the shipped file
-#   follows_resource_inputs  a changed icon, manifest or version reaches the executable
-#                            on the next build
+#                            apart, give the same bytes, and those of the shipped file;
+#                            so do two builds of one copy into build folders outside it,
+#                            in differently named places
+#   follows_resource_inputs  a changed icon, manifest or version text reaches the
+#                            executable on the next build, and so does a new project
+#                            version
 set -euo pipefail
 check=$1
 source_dir=$2
@@ -20,6 +23,11 @@ copy_sources() {  # into the folder $1
 build() {  # the copy in $1, which leaves $1/build/aplicativo-thread.exe
   cmake --preset windows-x86 -S "$1" -DBUILD_TESTING=OFF >/dev/null
   cmake --build "$1/build" --target aplicativo-thread --parallel "$(nproc)" >/dev/null
+}
+build_outside() {  # the copy in $1 into the build folder $2, wherever that is
+  cmake -S "$1" -B "$2" -DCMAKE_TOOLCHAIN_FILE="$1/cmake/i686-w64-mingw32.cmake" -DCMAKE_BUILD_TYPE=Release \
+    -DBUILD_TESTING=OFF >/dev/null
+  cmake --build "$2" --target aplicativo-thread --parallel "$(nproc)" >/dev/null
 }
 resource() { wrestool -x --raw --type="$2" --name="$3" "$1"; }
 
@@ -37,6 +45,15 @@ reproducible)
   done
   cmp "$first/build/aplicativo-thread.exe" "$shipped" ||
     fail "the shipped executable differs from a clean build of the same sources"
+  # Build folders outside the sources, named and placed differently: nothing of their
+  # paths may reach the executable, its debug file or the debug link's checksum.
+  outside_one="$work/out"
+  outside_two="$work/elsewhere/with-another-name"
+  build_outside "$first" "$outside_one"
+  build_outside "$first" "$outside_two"
+  for file in aplicativo-thread.exe aplicativo-thread.exe.debug; do
+    cmp "$outside_one/$file" "$outside_two/$file" || fail "$file differs between two build folders outside the sources"
+  done
   sha256sum "$first/build/aplicativo-thread.exe" | sed "s|$work/||"
   ;;
 follows_resource_inputs)
@@ -63,6 +80,16 @@ follows_resource_inputs)
   build "$copy"
   resource "$exe" 16 1 | i686-w64-mingw32-strings -el | grep -qx -- "[0-9.]*-changed" ||
     fail "a changed version text did not reach the executable"
+
+  # The version is set once, in project(): a new one reaches the resource's texts and its
+  # binary numbers (major and minor, then patch and build, as 16-bit halves).
+  sed -i 's|^project(\(.*\) VERSION [0-9.]*|project(\1 VERSION 9.8.7|' "$copy/CMakeLists.txt"
+  grep -q 'VERSION 9\.8\.7' "$copy/CMakeLists.txt" || fail "the copy's project version could not be changed"
+  build "$copy"
+  resource "$exe" 16 1 | i686-w64-mingw32-strings -el | grep -qx -- "9\.8\.7-changed" ||
+    fail "a new project version did not reach the version texts"
+  resource "$exe" 16 1 | LC_ALL=C grep -qaP '\xbd\x04\xef\xfe\x00\x00\x01\x00\x08\x00\x09\x00\x00\x00\x07\x00' ||
+    fail "a new project version did not reach the version numbers"
   ;;
 *)
   fail "unknown check $check"
