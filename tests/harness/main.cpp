@@ -3,6 +3,7 @@
 //   box_harness show EXE            a headless run, every box printed and answered
 //   box_harness time EXE            the worker's time and the peak working set
 //   box_harness photo EXE DIR       a run that stops for a photograph at each box
+//   box_harness timeline EXE DATA CSV  a headless run on the file DATA, its events timed
 #include <cstring>
 #include <string>
 
@@ -10,6 +11,7 @@
 #include "photo_run.h"
 #include "report.h"
 #include "scenarios.h"
+#include "timeline_run.h"
 
 namespace {
 
@@ -40,7 +42,7 @@ constexpr Scenario kScenarios[] = {
 
 int Usage()
 {
-    Print("usage: box_harness scenario NAME EXE | show EXE | time EXE | photo EXE DIR");
+    Print("usage: box_harness scenario NAME EXE | show EXE | time EXE | photo EXE DIR | timeline EXE DATA CSV");
     return 2;
 }
 
@@ -53,6 +55,7 @@ int main(int argc, char** argv)
     if (mode == "show" && argc == 3) return RunHeadless(argv[2]);
     if (mode == "time" && argc == 3) return TimeWorker(argv[2]);
     if (mode == "photo" && argc == 4) return RunForPhotographs(argv[2], argv[3]);
+    if (mode == "timeline" && argc == 5) return RunTimeline(argv[2], argv[3], argv[4]);
     if (mode == "scenario" && argc == 4) {
         for (const Scenario& scenario : kScenarios)
             if (std::strcmp(scenario.name, argv[2]) == 0) return scenario.run(argv[3]);

@@ -1,0 +1,126 @@
+#include "timeline_run.h"
+
+#include <windows.h>
+
+#include <cstdio>
+#include <vector>
+
+#include "data_file.h"
+#include "driven_program.h"
+#include "program_texts.h"
+#include "report.h"
+
+namespace {
+
+constexpr DWORD kBoxTimeoutMs = 600000;  // a big file can take a while to add up
+constexpr DWORD kExitTimeoutMs = 30000;
+constexpr ULONGLONG kHoldMs = 400;  // how long a box stands before it is answered
+constexpr ULONGLONG kTicksPerMs = 10000;
+
+struct Event {
+    std::string lane, kind;
+    ULONGLONG start = 0, end = 0;  // system time, in 100 ns
+    std::string text;
+};
+
+struct Shown {
+    Box box;
+    bool answered = false;
+    ULONGLONG answeredAt = 0;
+};
+
+int Abandon(const std::string& why)
+{
+    Print("harness: " + why);
+    return 2;
+}
+
+ULONGLONG ProcessTime(HANDLE process, bool exit)
+{
+    FILETIME created{}, exited{}, kernel{}, user{};
+    if (!GetProcessTimes(process, &created, &exited, &kernel, &user)) return 0;
+    const FILETIME& t = exit ? exited : created;
+    return (static_cast<ULONGLONG>(t.dwHighDateTime) << 32) | t.dwLowDateTime;
+}
+
+// A CSV field: quoted, with its quotes doubled.
+std::string Quoted(const std::string& text)
+{
+    std::string out = "\"";
+    for (const char c : text) out += c == '"' ? std::string("\"\"") : std::string(1, c);
+    return out + "\"";
+}
+
+bool Write(const std::string& path, const std::vector<Event>& events, ULONGLONG origin)
+{
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr) return false;
+    std::fputs("lane,kind,start_ms,end_ms,text\n", file);
+    for (const Event& e : events)
+        std::fprintf(file, "%s,%s,%.1f,%.1f,%s\n", e.lane.c_str(), e.kind.c_str(),
+                     static_cast<double>(e.start - origin) / kTicksPerMs,
+                     static_cast<double>(e.end - origin) / kTicksPerMs, Quoted(e.text).c_str());
+    return std::fclose(file) == 0;
+}
+
+}  // namespace
+
+int RunTimeline(const std::string& exe, const std::string& dataFile, const std::string& csvPath)
+{
+    if (!CopyToDataFile(dataFile)) return Abandon("cannot put " + dataFile + " in place as C:\\teste.txt");
+    DrivenProgram program;
+    if (!program.Start(exe)) return Abandon("cannot start " + exe);
+    std::vector<Shown> shown;
+    std::vector<Event> events;
+    ULONGLONG announcementAnswered = 0;
+    bool workerAnswered = false;
+    const ULONGLONG deadline = GetTickCount64() + kBoxTimeoutMs;
+    while (program.Running() && GetTickCount64() < deadline) {
+        Box box;
+        if (program.NextBox(box, 1)) {
+            shown.push_back({box, false, 0});
+            if (!box.fromMainThread) {
+                // The worker exists from its creation on: its work runs from there to its box.
+                const WatchedThread worker(box.thread);
+                ThreadTimes times;
+                if (worker.Opened() && TimesOf(worker.handle(), times))
+                    events.push_back({"worker", "work", times.created, box.seenAt, "reading and adding up"});
+            }
+            if (box.fromMainThread && box.text == kWaitOver && announcementAnswered != 0)
+                events.push_back({"main", "count", announcementAnswered, box.seenAt, "count"});
+        }
+        const ULONGLONG now = SystemTimeNow();
+        for (Shown& s : shown) {
+            if (s.answered || now - s.box.seenAt < kHoldMs * kTicksPerMs) continue;
+            const bool closing = s.box.fromMainThread && s.box.text == kWaitOver;
+            if (closing && !workerAnswered) continue;
+            program.Answer(s.box);
+            s.answered = true;
+            s.answeredAt = SystemTimeNow();
+            if (s.box.fromMainThread && s.box.text == kAnnouncement) announcementAnswered = s.answeredAt;
+            if (!s.box.fromMainThread) workerAnswered = true;
+        }
+        // Once the worker's box is answered, a waiting closing message may go at once.
+        if (workerAnswered) {
+            for (Shown& s : shown) {
+                if (s.answered || !s.box.fromMainThread || s.box.text != kWaitOver) continue;
+                if (now - s.box.seenAt < kHoldMs * kTicksPerMs) continue;
+                program.Answer(s.box);
+                s.answered = true;
+                s.answeredAt = SystemTimeNow();
+            }
+        }
+    }
+    DWORD status = 0;
+    if (!program.Exited(kExitTimeoutMs, status)) return Abandon("the program does not end");
+    const ULONGLONG origin = ProcessTime(program.process(), false);
+    const ULONGLONG end = ProcessTime(program.process(), true);
+    for (const Shown& s : shown)
+        events.push_back({s.box.fromMainThread ? "main" : "worker", "box", s.box.seenAt,
+                          s.answered ? s.answeredAt : end,
+                          Utf8FromCp1252(s.box.caption) + ": " + Utf8FromCp1252(s.box.text)});
+    events.push_back({"process", "end", end, end, "process ends, status " + std::to_string(status)});
+    if (origin == 0 || end == 0) return Abandon("cannot read the process's times");
+    if (!Write(csvPath, events, origin)) return Abandon("cannot write " + csvPath);
+    return static_cast<int>(status);
+}
