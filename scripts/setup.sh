@@ -20,9 +20,9 @@ base_packages=(cmake make g++-mingw-w64-i686-posix googletest wine wine32:i386 i
 
 # What the tests need beyond that: Wine's 64-bit loader for the 64-bit prefix; clang, for
 # the second build and, with its fuzzing runtime, the reader's fuzz run; the analyzers
-# and the formatter.
+# and the formatter; strace, for read errors from the system itself.
 test_packages() {
-  need_packages wine64 clang clang-tidy clang-format cppcheck shellcheck
+  need_packages wine64 clang clang-tidy clang-format cppcheck shellcheck strace
   local major
   major=$(clang -dumpversion | cut -d. -f1)
   if apt-cache show "libclang-rt-$major-dev" >/dev/null 2>&1; then need_packages "libclang-rt-$major-dev"; fi

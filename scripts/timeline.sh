@@ -18,6 +18,11 @@ case ${1:-} in
   -*) usage >&2; exit 2 ;;
 esac
 [ $# -le 1 ] || { usage >&2; exit 2; }
+# A file that cannot be read is told before anything is installed or built.
+if [ $# -eq 1 ] && { [ ! -f "$1" ] || [ ! -r "$1" ]; }; then
+  echo "timeline.sh: cannot read the data file '$1'" >&2
+  exit 2
+fi
 
 # shellcheck source=setup.sh
 source "$(dirname "$0")/setup.sh"
@@ -57,7 +62,6 @@ if $pictures; then
   echo "copied both pictures to docs/pictures/"
 else
   file=${1:-$project_dir/examples/teste.txt}
-  [ -f "$file" ] && [ -r "$file" ] || { echo "timeline.sh: cannot read the data file '$file'" >&2; exit 2; }
   name=$(basename "$file"); name=${name%.*}
   timeline "$(cd "$(dirname "$file")" && pwd)/$(basename "$file")" "$name"
 fi

@@ -39,7 +39,7 @@ boxes=$(awk -F, 'NR > 1 && $2 == "box"' "$csv" | wc -l)
 # a <= b, with a millisecond for the rounding of two clocks.
 before() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a <= b + 1) }' || fail "$3 ($1 ms, then $2 ms)"; }
 if [ "$failures" -eq 0 ]; then
-  read -r g0 g1 <<<"$greeting"; read -r a0 a1 <<<"$announcement"; read -r c0 c1 <<<"$count"
+  read -r _ g1 <<<"$greeting"; read -r a0 a1 <<<"$announcement"; read -r c0 c1 <<<"$count"
   read -r w0 w1 <<<"$work_"; read -r s0 s1 <<<"$sum"; read -r z0 z1 <<<"$closing"; read -r e0 _ <<<"$end"
   before "$g1" "$a0" "the announcement comes after the greeting is answered"
   before "$a1" "$w0" "the worker is created once the announcement is answered"
