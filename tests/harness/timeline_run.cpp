@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <fstream>
 #include <vector>
 
 #include "data_file.h"
@@ -51,16 +52,23 @@ std::string Quoted(const std::string& text)
     return out + "\"";
 }
 
+// Milliseconds from `origin`, to a tenth.
+std::string Ms(ULONGLONG at, ULONGLONG origin)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f", static_cast<double>(at - origin) / kTicksPerMs);
+    return text;
+}
+
 bool Write(const std::string& path, const std::vector<Event>& events, ULONGLONG origin)
 {
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr) return false;
-    std::fputs("lane,kind,start_ms,end_ms,text\n", file);
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    file << "lane,kind,start_ms,end_ms,text\n";
     for (const Event& e : events)
-        std::fprintf(file, "%s,%s,%.1f,%.1f,%s\n", e.lane.c_str(), e.kind.c_str(),
-                     static_cast<double>(e.start - origin) / kTicksPerMs,
-                     static_cast<double>(e.end - origin) / kTicksPerMs, Quoted(e.text).c_str());
-    return std::fclose(file) == 0;
+        file << e.lane << ',' << e.kind << ',' << Ms(e.start, origin) << ',' << Ms(e.end, origin) << ','
+             << Quoted(e.text) << '\n';
+    file.close();
+    return !file.fail();
 }
 
 }  // namespace
