@@ -24,6 +24,7 @@
 #include <cstdint>
 
 #include "decimal_to_double.h"
+#include "sse2_bytes.h"
 
 namespace decimal_scan {
 
@@ -36,20 +37,19 @@ constexpr int kReach = 64;
 // changes shape goes back to the faster path for short decimals.
 constexpr int kRun = 64;
 
-constexpr unsigned kMostSignificantDigits = 19;  // any 19 digits fit in 64 bits
 constexpr unsigned kMostExponentDigits = 4;
 
-inline unsigned LowestBit(unsigned bits) { return static_cast<unsigned>(__builtin_ctz(bits)); }
+using sse2_bytes::DigitBytes;
+using sse2_bytes::IsBlank;
+using sse2_bytes::kSigns;
+using sse2_bytes::Load;
+using sse2_bytes::LowestBit;
+using sse2_bytes::SkipBlanks;
 
 inline unsigned Bits(__m128i low, __m128i high)
 {
     return static_cast<unsigned>(_mm_movemask_epi8(low)) | static_cast<unsigned>(_mm_movemask_epi8(high)) << 16;
 }
-
-// 0xFF in bytes of `values` (bytes less '0') that are digits.
-inline __m128i DigitBytes(__m128i values) { return _mm_cmpeq_epi8(_mm_min_epu8(values, _mm_set1_epi8(9)), values); }
-
-inline bool IsBlank(char c) { return c == ' ' || static_cast<unsigned char>(c - '\t') <= '\r' - '\t'; }
 
 // 32 zeros, 32 0xFF, 32 zeros: the 32 bytes from k on have their last k set, the 32
 // from 64 - k on their first k.
@@ -65,8 +65,6 @@ constexpr Edges MakeEdges()
 }
 
 inline constexpr Edges kEdges = MakeEdges();
-
-inline __m128i Load(const void* at) { return _mm_loadu_si128(static_cast<const __m128i*>(at)); }
 
 // The value of the digits in the 32 lanes (each 0 to 9), the last lane the units.
 inline std::uint64_t DigitsValue(__m128i low, __m128i high)
@@ -124,8 +122,6 @@ inline __m128i CloseGap(__m128i lanes, unsigned upTo)
     const __m128i before = Load(kEdges.byte + 64 - (upTo + 1));
     return _mm_or_si128(_mm_and_si128(before, _mm_slli_si128(lanes, 1)), _mm_andnot_si128(before, lanes));
 }
-
-inline constexpr double kSigns[2] = {1.0, -1.0};
 
 // Both compares, then one "or": a branch here would guess wrong on every other number
 // of a file whose signs or exponent signs vary.
@@ -197,13 +193,8 @@ inline bool IsSign(char c) { return (c == '-') | (c == '+'); }
             // At most 15 digits: high * 10^8 + low is below 10^15, exact in double.
             const __m128d parts = _mm_cvtepi32_pd(eights);
             const double w = _mm_cvtsd_f64(parts) * 1e8 + _mm_cvtsd_f64(_mm_unpackhi_pd(parts, parts));
-            if (q >= -decimal_to_double::kLargestExactPower && q <= decimal_to_double::kLargestExactPower) {
-                // One of the two powers is 1, so this is one correctly rounded operation,
-                // a multiplication or a division, without a branch between them.
-                const double up = decimal_to_double::kExactPowersOfTen[q > 0 ? q : 0];
-                const double down = decimal_to_double::kExactPowersOfTen[q < 0 ? -q : 0];
-                magnitude = q == 0 ? w : w * up / down;  // integers spare the divider
-                value = magnitude * sign;
+            if (decimal_to_double::HasExactPower(q)) {
+                value = decimal_to_double::ScaleExactly(w, q) * sign;
                 return true;
             }
         }
@@ -211,7 +202,7 @@ inline bool IsSign(char c) { return (c == '-') | (c == '+'); }
         const auto low8 = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(eights, 4)));
         if (!decimal_to_double::Convert(std::uint64_t{high8} * 100000000u + low8, q, magnitude)) return false;
     } else {
-        if (span - (pointAt > first && pointAt < mantissaEnd ? 1u : 0u) > kMostSignificantDigits) return false;
+        if (span - (pointAt > first && pointAt < mantissaEnd ? 1u : 0u) > decimal_to_double::kMostDigits) return false;
         // Two registers: the 32 bytes that end where the mantissa ends.
         const char* const window = p + mantissaEnd - 32;
         const __m128i values0 = _mm_sub_epi8(Load(window), zeroChar);
@@ -237,8 +228,7 @@ inline const char* Sum(const char* p, const char* begin, const char* limit, floa
         const char* end = nullptr;
         if (!Scan(p, value, end)) return p;
         total = total + static_cast<float>(value);
-        p = end + 1;              // past the white space that ends it
-        while (IsBlank(*p)) ++p;  // the block's sentinel is no white space
+        p = SkipBlanks(end + 1);  // past the white space that ends it, and any more
     }
     return p;
 }

@@ -11,6 +11,20 @@ inline constexpr double kExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5
                                                1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 constexpr int kLargestExactPower = 22;
 constexpr std::uint64_t kExactMantissaLimit = std::uint64_t{1} << 53;
+// The most significant digits a caller may give: any 19 decimal digits fit in 64 bits.
+constexpr unsigned kMostDigits = 19;
+
+inline bool HasExactPower(int q) { return q >= -kLargestExactPower && q <= kLargestExactPower; }
+
+// w * 10^q for an exact double w and HasExactPower(q). One of the two powers is 1, so
+// this is one correctly rounded operation, a multiplication or a division, without a
+// branch between them; integers spare the divider.
+inline double ScaleExactly(double w, int q)
+{
+    const double up = kExactPowersOfTen[q > 0 ? q : 0];
+    const double down = kExactPowersOfTen[q < 0 ? -q : 0];
+    return q == 0 ? w : w * up / down;
+}
 
 // w exactly when w <= 2^53, and rounded once, to nearest, above: both halves are exact
 // doubles and only their sum rounds. (On i686 the compiler would go through the x87
@@ -34,10 +48,8 @@ bool ByProduct(std::uint64_t w, int q, double& value);
 // number's text to tell (a rare case, such as a point halfway between two doubles).
 inline bool Convert(std::uint64_t w, int q, double& value)
 {
-    // Exact operands, so the one multiplication or division rounds correctly.
-    if (w <= kExactMantissaLimit && q >= -kLargestExactPower && q <= kLargestExactPower) {
-        const double exact = ToDouble(w);
-        value = q >= 0 ? exact * kExactPowersOfTen[q] : exact / kExactPowersOfTen[-q];
+    if (w <= kExactMantissaLimit && HasExactPower(q)) {
+        value = ScaleExactly(ToDouble(w), q);
         return true;
     }
     // An integer: ToDouble rounds it once.

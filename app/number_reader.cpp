@@ -311,7 +311,7 @@ constexpr int kExponentBound = 100000;
     const char* first = digitsStart;
     while (first < mantissaEnd && (*first == '0' || first == point)) ++first;
     const std::ptrdiff_t significant = (mantissaEnd - first) - (point != nullptr && point >= first ? 1 : 0);
-    if (significant <= static_cast<std::ptrdiff_t>(decimal_scan::kMostSignificantDigits)) {
+    if (significant <= static_cast<std::ptrdiff_t>(decimal_to_double::kMostDigits)) {
         const std::int64_t fractionDigits = point != nullptr ? mantissaEnd - point - 1 : 0;
         const std::int64_t q10 = std::clamp<std::int64_t>(exponent - fractionDigits, -kExponentBound, kExponentBound);
         double magnitude = 0.0;

@@ -27,6 +27,8 @@
 
 #include <cstdint>
 
+#include "sse2_bytes.h"
+
 namespace short_decimal {
 
 // How far before and after a number's start the fast path reads; the caller makes sure
@@ -39,15 +41,11 @@ constexpr int kReach = 64;
 constexpr int kSpan = 512;
 constexpr int kBatch = kSpan / 2 + 16;  // one-digit numbers: two bytes each
 
-inline unsigned LowestBit(unsigned bits) { return static_cast<unsigned>(__builtin_ctz(bits)); }
-
-inline bool IsBlank(char c) { return c == ' ' || static_cast<unsigned char>(c - '\t') <= '\r' - '\t'; }
-
-inline const char* SkipBlanks(const char* p)
-{
-    while (IsBlank(*p)) ++p;  // the block's sentinel is no white space
-    return p;
-}
+using sse2_bytes::DigitBits;
+using sse2_bytes::IsBlank;
+using sse2_bytes::kSigns;
+using sse2_bytes::LowestBit;
+using sse2_bytes::SkipBlanks;
 
 // A bit per byte: white space of the C locale (tab to carriage return, and space).
 inline unsigned BlankBits(__m128i bytes)
@@ -55,12 +53,6 @@ inline unsigned BlankBits(__m128i bytes)
     const __m128i control = _mm_sub_epi8(bytes, _mm_set1_epi8('\t'));
     const __m128i isControl = _mm_cmpeq_epi8(_mm_min_epu8(control, _mm_set1_epi8('\r' - '\t')), control);
     return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(isControl, _mm_cmpeq_epi8(bytes, _mm_set1_epi8(' ')))));
-}
-
-// A bit per byte of `values` (bytes less '0') that is a digit: unsigned, at most 9.
-inline unsigned DigitBits(__m128i values)
-{
-    return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(values, _mm_set1_epi8(9)), values)));
 }
 
 // The line feeds in [from, to), sixteen bytes at a time. The reader counts them as it
@@ -144,8 +136,6 @@ constexpr LayoutTable MakeLayouts()
 }
 
 inline constexpr LayoutTable kLayouts = MakeLayouts();
-
-inline constexpr double kSigns[2] = {1.0, -1.0};
 
 // Numbers found and not yet added: for each, its digits in place for the conversion and
 // its sign, +1 or -1. A sign of 0 marks eight one-digit numbers instead, their values in
