@@ -30,6 +30,8 @@ struct Shown {
     ULONGLONG answeredAt = 0;
 };
 
+bool IsClosing(const Box& box) { return box.fromMainThread && box.text == kWaitOver; }
+
 int Abandon(const std::string& why)
 {
     Print("harness: " + why);
@@ -94,29 +96,18 @@ int RunTimeline(const std::string& exe, const std::string& dataFile, const std::
                 if (worker.Opened() && TimesOf(worker.handle(), times))
                     events.push_back({"worker", "work", times.created, box.seenAt, "reading and adding up"});
             }
-            if (box.fromMainThread && box.text == kWaitOver && announcementAnswered != 0)
+            if (IsClosing(box) && announcementAnswered != 0)
                 events.push_back({"main", "count", announcementAnswered, box.seenAt, "count"});
         }
         const ULONGLONG now = SystemTimeNow();
         for (Shown& s : shown) {
             if (s.answered || now - s.box.seenAt < kHoldMs * kTicksPerMs) continue;
-            const bool closing = s.box.fromMainThread && s.box.text == kWaitOver;
-            if (closing && !workerAnswered) continue;
+            if (IsClosing(s.box) && !workerAnswered) continue;  // it would end the process
             program.Answer(s.box);
             s.answered = true;
             s.answeredAt = SystemTimeNow();
             if (s.box.fromMainThread && s.box.text == kAnnouncement) announcementAnswered = s.answeredAt;
             if (!s.box.fromMainThread) workerAnswered = true;
-        }
-        // Once the worker's box is answered, a waiting closing message may go at once.
-        if (workerAnswered) {
-            for (Shown& s : shown) {
-                if (s.answered || !s.box.fromMainThread || s.box.text != kWaitOver) continue;
-                if (now - s.box.seenAt < kHoldMs * kTicksPerMs) continue;
-                program.Answer(s.box);
-                s.answered = true;
-                s.answeredAt = SystemTimeNow();
-            }
         }
     }
     DWORD status = 0;
