@@ -1,5 +1,12 @@
 #!/usr/bin/env bash
 # Speed and memory of the worker, measured on the real executable under the box harness.
+# Usage: scripts/bench.sh [ROUNDS [NAME...]]
+#   ROUNDS      rounds of each speed measure (default 5)
+#   NAME        a speed file to measure, one of the names below, not a path of yours
+#               (default: every one, then the memory measure too); the files are made
+#               once, in build/bench/, and only those measured
+#   -h, --help  prints this and ends
+
 #   speed: for each file, round after round, the worker's time from the answer to the
 #          announcement to its sum box; the floor, the same file read through the same
 #          kind of stream (text mode, the program's block size) with nothing parsed, by
@@ -10,26 +17,51 @@
 #          cost) / floor, where the fixed cost is the program's time on a tiny file
 #          (starting the worker, opening the file, showing the box), since the floor times
 #          the reading alone; program / from_chars loop; program / awk.
-#     numbers.txt  25 million numbers (%.6f, uniform in [-1000, 1000]), about 285 MB
-#     digits.txt   50 million one-digit numbers, one a line, 100 MB
-#     g17.txt      10 million round-trip doubles (%.17g) of magnitudes 1e-6 to 1e6
-#     sci.txt      10 million numbers in scientific notation (%e)
-#     int10.txt    10 million integers of 10 digits
-#     int19.txt    10 million integers of 19 digits
-#     g9-crlf.txt  10 million round-trip floats (%.9g), CR LF line ends
-#     mixed.txt    10 million numbers of all the shapes above, blanks and tabs between
 #   memory: the process's peak working set on files that could make a reader grow,
 #          against a run on a tiny file.
-# Usage: scripts/bench.sh [ROUNDS [FILE...]]   (default 5 rounds, every file). Files are
-# made once, in build/bench/.
 set -euo pipefail
-# shellcheck source=setup.sh
-source "$(dirname "$0")/setup.sh"
+
+# The speed files, each in one line: its name, the goal for (program - fixed cost) /
+# floor, what it holds, and the awk program that writes it.
+speed_names=()
+declare -A speed_goal speed_about speed_maker
+speed_file() { speed_names+=("$1"); speed_goal[$1]=$2; speed_about[$1]=$3; speed_maker[$1]=$4; }
+speed_file numbers.txt 2.0 '25 million numbers (%.6f, uniform in [-1000, 1000]), about 285 MB' 'BEGIN { srand(20261222); for (i = 0; i < 25000000; i++) printf "%.6f\n", rand() * 2000 - 1000 }'
+speed_file digits.txt 2.0 '50 million one-digit numbers, one a line, 100 MB' 'BEGIN { srand(20261222); for (i = 0; i < 50000000; i++) printf "%d\n", int(rand() * 10) }'
+# Magnitudes spread over twelve decades, signs of both kinds.
+speed_file g17.txt 2.5 '10 million round-trip doubles (%.17g) of magnitudes 1e-6 to 1e6' 'BEGIN { srand(20261223); for (i = 0; i < 10000000; i++) printf "%.17g\n", (rand() * 2 - 1) * 10 ^ int(rand() * 12 - 6) }'
+speed_file sci.txt 2.0 '10 million numbers in scientific notation (%e)' 'BEGIN { srand(20261223); for (i = 0; i < 10000000; i++) printf "%e\n", (rand() * 2 - 1) * 10 ^ int(rand() * 12 - 6) }'
+speed_file int10.txt 2.0 '10 million integers of 10 digits' 'BEGIN { srand(20261223); for (i = 0; i < 10000000; i++) printf "%.0f\n", 1000000000 + int(rand() * 9000000000) }'
+speed_file int19.txt 2.5 '10 million integers of 19 digits' 'BEGIN { srand(20261223); for (i = 0; i < 10000000; i++) printf "%.0f\n", 1e18 + rand() * 8e18 }'
+speed_file g9-crlf.txt 2.0 '10 million round-trip floats (%.9g), CR LF line ends' 'BEGIN { srand(20261223); for (i = 0; i < 10000000; i++) printf "%.9g\r\n", (rand() * 2 - 1) * 10 ^ int(rand() * 12 - 6) }'
+speed_file mixed.txt 2.5 '10 million numbers of all the shapes above, blanks and tabs between' 'BEGIN { srand(20261223); split("%.17g %e %.6f %.9g %d %.3f", f, " "); split(" |\t|\n|  |\r\n", g, "|")
+  for (i = 0; i < 10000000; i++) { x = (rand() * 2 - 1) * 10 ^ int(rand() * 8 - 3); k = 1 + int(rand() * 6)
+    printf f[k] g[1 + int(rand() * 5)], (k == 5 ? int(x * 1000) : x) } }'
+
+# shellcheck source=arguments.sh
+source "$(dirname "$0")/arguments.sh"
+if wants_help "$@"; then
+  header_usage
+  echo "The speed files:"
+  for name in "${speed_names[@]}"; do printf '  %-12s %s\n' "$name" "${speed_about[$name]}"; done
+  exit 0
+fi
+case ${1:-} in -*) refuse "unknown option '$1'" ;; esac
 rounds=${1:-5}
-[[ $rounds =~ ^[1-9][0-9]*$ ]] || { echo "usage: scripts/bench.sh [ROUNDS [FILE...]]" >&2; exit 2; }
+[[ $rounds =~ ^[1-9][0-9]*$ ]] || refuse "ROUNDS must be a whole number from 1 up, not '$rounds'"
 shift $(($# > 0 ? 1 : 0))
 only=("$@")
+for name in "${only[@]}"; do
+  case $name in
+    */*) refuse "'$name' is a path; the files are the benchmark's own, named: ${speed_names[*]}" ;;
+    *) if [ -z "$name" ] || [ -z "${speed_goal[$name]+set}" ]; then
+         refuse "no speed file named '$name'; the names are: ${speed_names[*]}"
+       fi ;;
+  esac
+done
 
+# shellcheck source=setup.sh
+source "$(dirname "$0")/setup.sh"
 need_packages "${base_packages[@]}"
 build_project >/dev/null
 data="$build_dir/bench"
@@ -45,21 +77,15 @@ make_file() {  # name, then the command that writes it to standard output
 }
 zeros() { head -c "$1" /dev/zero | tr '\0' "$2"; }
 
-make_file numbers.txt awk 'BEGIN { srand(20261222); for (i = 0; i < 25000000; i++) printf "%.6f\n", rand() * 2000 - 1000 }'
-make_file digits.txt awk 'BEGIN { srand(20261222); for (i = 0; i < 50000000; i++) printf "%d\n", int(rand() * 10) }'
-# Magnitudes spread over twelve decades, signs of both kinds.
-make_file g17.txt awk 'BEGIN { srand(20261223); for (i = 0; i < 10000000; i++) printf "%.17g\n", (rand() * 2 - 1) * 10 ^ int(rand() * 12 - 6) }'
-make_file sci.txt awk 'BEGIN { srand(20261223); for (i = 0; i < 10000000; i++) printf "%e\n", (rand() * 2 - 1) * 10 ^ int(rand() * 12 - 6) }'
-make_file int10.txt awk 'BEGIN { srand(20261223); for (i = 0; i < 10000000; i++) printf "%.0f\n", 1000000000 + int(rand() * 9000000000) }'
-make_file int19.txt awk 'BEGIN { srand(20261223); for (i = 0; i < 10000000; i++) printf "%.0f\n", 1e18 + rand() * 8e18 }'
-make_file g9-crlf.txt awk 'BEGIN { srand(20261223); for (i = 0; i < 10000000; i++) printf "%.9g\r\n", (rand() * 2 - 1) * 10 ^ int(rand() * 12 - 6) }'
-make_file mixed.txt awk 'BEGIN { srand(20261223); split("%.17g %e %.6f %.9g %d %.3f", f, " "); split(" |\t|\n|  |\r\n", g, "|")
-  for (i = 0; i < 10000000; i++) { x = (rand() * 2 - 1) * 10 ^ int(rand() * 8 - 3); k = 1 + int(rand() * 6)
-    printf f[k] g[1 + int(rand() * 5)], (k == 5 ? int(x * 1000) : x) } }'
+measured=("${only[@]}")
+[ ${#measured[@]} -gt 0 ] || measured=("${speed_names[@]}")
+for name in "${measured[@]}"; do make_file "$name" awk "${speed_maker[$name]}"; done
 make_file tiny.txt printf '1 2 3\n'
-make_file long-number.txt zeros 200000000 1
-make_file long-fraction.txt sh -c 'printf "0."; head -c 200000000 /dev/zero | tr "\0" 0; printf "1 2"'
-make_file long-line.txt sh -c 'yes 1.25 | head -n 40000000 | tr "\n" " "'
+if [ ${#only[@]} -eq 0 ]; then
+  make_file long-number.txt zeros 200000000 1
+  make_file long-fraction.txt sh -c 'printf "0."; head -c 200000000 /dev/zero | tr "\0" 0; printf "1 2"'
+  make_file long-line.txt sh -c 'yes 1.25 | head -n 40000000 | tr "\n" " "'
+fi
 
 prefix=$wine_prefix_null
 "$project_dir/tests/wine/start.sh" "$prefix" null
@@ -88,10 +114,9 @@ place tiny.txt
 fixed=$(for _ in 1 2 3 4 5; do measure | field worker_seconds; done | median)
 echo "fixed cost (tiny file, median of 5): $fixed s"
 
-speed() {  # file, goal for (program - fixed cost) / floor
-  local name=$1 goal=$2 bytes out program floor_seconds loop_seconds start awk_seconds
+speed() {  # file
+  local name=$1 goal=${speed_goal[$1]} bytes out program floor_seconds loop_seconds start awk_seconds
   local net_ratios=() loop_ratios=() awk_ratios=()
-  if [ ${#only[@]} -gt 0 ] && ! printf '%s\n' "${only[@]}" | grep -qxF "$name"; then return; fi
   bytes=$(stat -c %s "$data/$name")
   place "$name"
   echo "speed: $name, $bytes bytes, $rounds rounds"
@@ -117,14 +142,7 @@ speed() {  # file, goal for (program - fixed cost) / floor
   echo "  last sum: $(sed -n "s/^result //p" <<<"$out")"
 }
 
-speed numbers.txt 2.0
-speed digits.txt 2.0
-speed g17.txt 2.5
-speed sci.txt 2.0
-speed int10.txt 2.0
-speed int19.txt 2.5
-speed g9-crlf.txt 2.0
-speed mixed.txt 2.5
+for name in "${measured[@]}"; do speed "$name"; done
 
 if [ ${#only[@]} -gt 0 ]; then exit 0; fi
 echo

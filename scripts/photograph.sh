@@ -1,12 +1,19 @@
 #!/usr/bin/env bash
 # Photographs a whole run: the program under Wine's normal graphics driver on a virtual
 # X display, one picture per box, and the sum beside the closing message.
-# Pictures go to docs/pictures/. Usage: scripts/photograph.sh [FILE]
+# Pictures go to docs/pictures/.
+#   scripts/photograph.sh [FILE]     a run on FILE (default examples/teste.txt)
+#   scripts/photograph.sh -h|--help  prints this and ends
 set -euo pipefail
+# shellcheck source=arguments.sh
+source "$(dirname "$0")/arguments.sh"
+if wants_help "$@"; then header_usage; exit 0; fi
+case ${1:-} in -*) refuse "unknown option '$1'" ;; esac
+[ $# -le 1 ] || refuse "unexpected argument '$2': one data file at most"
+if [ $# -eq 1 ]; then check_data_file "$1"; fi
 # shellcheck source=setup.sh
 source "$(dirname "$0")/setup.sh"
 file=${1:-$project_dir/examples/teste.txt}
-[ -r "$file" ] || { echo "photograph.sh: cannot read '$file'" >&2; exit 2; }
 
 need_packages "${base_packages[@]}" xvfb imagemagick
 build_project >/dev/null

@@ -4,10 +4,13 @@ set -euo pipefail
 
 usage() {
   cat <<'TEXT'
-Usage: scripts/run.sh [FILE]
+Usage: scripts/run.sh [FILE | --no-file]
 
 Builds the program and runs it under Wine, with FILE (default: examples/teste.txt)
 copied to its C:\teste.txt.
+  --no-file   runs it with no C:\teste.txt, to see the message for a file that
+              cannot be opened
+  -h, --help  prints this and ends
 
 With a display (DISPLAY set), the program's message boxes open on it and you answer
 them yourself. Without one, a harness prints each box as it comes (caption: text) and
@@ -16,19 +19,20 @@ prints the program's exit status, and the script ends with that status.
 TEXT
 }
 
+# shellcheck source=arguments.sh
+source "$(dirname "$0")/arguments.sh"
+if wants_help "$@"; then usage; exit 0; fi
+with_file=true
 case ${1:-} in
-  -h|--help) usage; exit 0 ;;
-  -*) usage >&2; exit 2 ;;
+  --no-file) with_file=false ;;
+  -*) refuse "unknown option '$1'" ;;
 esac
-[ $# -le 1 ] || { usage >&2; exit 2; }
+[ $# -le 1 ] || refuse "unexpected argument '$2': one data file at most"
+if $with_file && [ $# -eq 1 ]; then check_data_file "$1"; fi
 
 # shellcheck source=setup.sh
 source "$(dirname "$0")/setup.sh"
 file=${1:-$project_dir/examples/teste.txt}
-if [ ! -f "$file" ] || [ ! -r "$file" ]; then
-  echo "run.sh: cannot read the data file '$file'" >&2
-  exit 2
-fi
 
 need_packages "${base_packages[@]}"
 build_project >/dev/null
@@ -38,7 +42,7 @@ if [ -n "${DISPLAY:-}" ]; then
   prefix=$wine_prefix_desktop
   "$project_dir/tests/wine/start.sh" "$prefix" desktop
   rm -f "$prefix/drive_c/teste.txt"
-  cp "$file" "$prefix/drive_c/teste.txt"
+  if $with_file; then cp "$file" "$prefix/drive_c/teste.txt"; fi
   echo "The program's boxes open on $DISPLAY; answer them there."
   status=0
   WINEPREFIX="$prefix" WINEARCH=win32 WINEDEBUG=-all wine "$exe" || status=$?
@@ -48,7 +52,7 @@ else
   echo "No display: each box is printed here as it comes, and answered."
   "$project_dir/tests/wine/start.sh" "$prefix" null
   rm -f "$prefix/drive_c/teste.txt"
-  cp "$file" "$prefix/drive_c/teste.txt"
+  if $with_file; then cp "$file" "$prefix/drive_c/teste.txt"; fi
   charmap=$(locale charmap 2>/dev/null || echo UTF-8)
   set +e
   "$build_dir/wine-exec.sh" "$build_dir/tests/harness/box_harness.exe" show "$exe" |

@@ -9,20 +9,19 @@
 #   scripts/timeline.sh --pictures remakes docs/pictures/timeline-small.svg (the example
 #                                  file) and timeline-large.svg (a file made here, long
 #                                  enough that the closing box comes first)
+#   scripts/timeline.sh -h|--help  prints this and ends
 set -euo pipefail
-usage() { sed -n '2,10s/^# \{0,1\}//p' "$0"; }
+# shellcheck source=arguments.sh
+source "$(dirname "$0")/arguments.sh"
+if wants_help "$@"; then header_usage; exit 0; fi
 pictures=false
 case ${1:-} in
-  -h|--help) usage; exit 0 ;;
-  --pictures) pictures=true; shift ;;
-  -*) usage >&2; exit 2 ;;
+  --pictures) pictures=true; shift
+    [ $# -eq 0 ] || refuse "unexpected argument '$1': --pictures takes no file" ;;
+  -*) refuse "unknown option '$1'" ;;
 esac
-[ $# -le 1 ] || { usage >&2; exit 2; }
-# A file that cannot be read is told before anything is installed or built.
-if [ $# -eq 1 ] && { [ ! -f "$1" ] || [ ! -r "$1" ]; }; then
-  echo "timeline.sh: cannot read the data file '$1'" >&2
-  exit 2
-fi
+[ $# -le 1 ] || refuse "unexpected argument '$2': one data file at most"
+if [ $# -eq 1 ]; then check_data_file "$1"; fi
 
 # shellcheck source=setup.sh
 source "$(dirname "$0")/setup.sh"
