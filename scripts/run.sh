@@ -32,7 +32,8 @@ if $with_file && [ $# -eq 1 ]; then check_data_file "$1"; fi
 
 # shellcheck source=setup.sh
 source "$(dirname "$0")/setup.sh"
-file=${1:-$project_dir/examples/teste.txt}
+file=$project_dir/examples/teste.txt
+if $with_file && [ $# -eq 1 ]; then file=$1; fi
 
 need_packages "${base_packages[@]}"
 build_project >/dev/null

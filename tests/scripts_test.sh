@@ -17,7 +17,7 @@ calls=$work/calls
 stubs=$work/stubs
 mkdir -p "$stubs"
 real_ctest=$(command -v ctest) || { fail "no ctest, whose help test.sh reads"; finish scripts_test; exit 1; }
-for tool in apt-get apt-cache dpkg dpkg-query sudo cmake ctest make wine wineserver Xvfb clang clang++ \
+for tool in apt-get apt-cache dpkg dpkg-query sudo cmake ctest make wineserver Xvfb clang clang++ \
   convert icotool; do
   cat >"$stubs/$tool" <<STUB
 #!/bin/sh
@@ -30,6 +30,20 @@ echo "$tool \$*" >>"$calls"
 case $tool in dpkg-query) echo "install ok installed" ;; esac
 STUB
   chmod +x "$stubs/$tool"
+done
+
+# The build's own Wine scripts, in the copy: each records its call and what the program
+# would find as C:\teste.txt in the prefix it runs in.
+mkdir -p "$project/tests/wine"
+for stub in "$project/tests/wine/start.sh" "$project/tests/wine/stop.sh" "$project/build/wine-exec.sh" \
+  "$stubs/wine"; do
+  cat >"$stub" <<STUB
+#!/bin/sh
+prefix=\${WINEPREFIX:-$project/build/wineprefix}
+data=\$(cat "\$prefix/drive_c/teste.txt" 2>/dev/null || echo none)
+echo "\$(basename "\$0") \$* (teste.txt: \$data)" >>"$calls"
+STUB
+  chmod +x "$stub"
 done
 
 # What the rows hand the scripts.
@@ -91,6 +105,9 @@ rows() {
 2|CTest option '-R' needs a value|-|test.sh -R
 2|unexpected argument 'nosuchtest'|-|test.sh nosuchtest
 0||^cmake --build ;^ctest .*--no-tests=error.* -R nosuchtest$|test.sh -R nosuchtest
+0||^wine-exec.sh .*box_harness.exe show .*aplicativo-thread.exe \(teste.txt: 1 2 3\)$|run.sh "$data"
+0||^wine-exec.sh .*box_harness.exe show .*aplicativo-thread.exe \(teste.txt: none\)$|run.sh --no-file
+0||^wine .*aplicativo-thread.exe \(teste.txt: none\)$|DISPLAY=:99 run.sh --no-file
 ROWS
   # Root reads every file, whatever its mode.
   if [ "$(id -u)" -ne 0 ]; then
@@ -102,10 +119,17 @@ ROWS
 
 while IFS='|' read -r status text expected command; do
   eval "set -- $command"
+  settings=()
+  while [[ $1 == *=* ]]; do settings+=("$1"); shift; done
   text=$(eval "printf '%s' \"$text\"")
   : >"$calls"
+  # A C:\teste.txt left from before, in both prefixes.
+  for prefix in wineprefix wineprefix-desktop; do
+    mkdir -p "$project/build/$prefix/drive_c"
+    echo left >"$project/build/$prefix/drive_c/teste.txt"
+  done
   out=$work/out err=$work/err got=0
-  (cd "$work" && env -u DISPLAY PATH="$stubs:$PATH" timeout 20 "$project/scripts/$1" "${@:2}") \
+  (cd "$work" && env -u DISPLAY PATH="$stubs:$PATH" "${settings[@]}" timeout 20 "$project/scripts/$1" "${@:2}") \
     >"$out" 2>"$err" </dev/null || got=$?
   row="[$command]"
   [ "$got" -eq "$status" ] || fail "$row status $got, not $status: $(head -c 300 "$err")"
