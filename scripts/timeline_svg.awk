@@ -55,11 +55,11 @@ END {
     label = escape(text[i])
     if (kind[i] == "box") {
       row = boxes[lane[i]]++ % 2  # labels of neighbouring boxes on two rows
-      printf "<rect x=\"%s\" y=\"%d\" width=\"%.1f\" height=\"24\" rx=\"3\" fill=\"#4a7bd0\"><title>%s</title></rect>\n", x(start[i]), y - 12, w, label
+      printf "<rect class=\"bar\" data-lane=\"%s\" x=\"%s\" y=\"%d\" width=\"%.1f\" height=\"24\" rx=\"3\" fill=\"#4a7bd0\"><title>%s</title></rect>\n", lane[i], x(start[i]), y - 12, w, label
       label_at(i, y - 18 - 15 * row, "black", label)
     } else if (kind[i] == "count" || kind[i] == "work") {
       colour = kind[i] == "count" ? "#e89a2c" : "#3ca05a"
-      printf "<rect x=\"%s\" y=\"%d\" width=\"%.1f\" height=\"8\" fill=\"%s\"/>\n", x(start[i]), y + 16, w, colour
+      printf "<rect class=\"bar\" data-lane=\"%s\" x=\"%s\" y=\"%d\" width=\"%.1f\" height=\"8\" fill=\"%s\"><title>%s</title></rect>\n", lane[i], x(start[i]), y + 16, w, colour, label
       label_at(i, y + 38, colour, label)
     } else if (kind[i] == "end") {
       printf "<line x1=\"%s\" y1=\"%d\" x2=\"%s\" y2=\"%d\" stroke=\"#c03030\" stroke-dasharray=\"4 3\"/>\n", x(start[i]), top + 10, x(start[i]), axis_y

@@ -243,13 +243,23 @@ icon)
     fail "icon is not one 32x32 image in 16 colours: $images"
   ;;
 version)
-  # VS_FIXEDFILEINFO: its signature, structure version 1.0, then file and product
-  # versions as major.minor, patch.0 in 16-bit halves.
-  IFS=. read -r major minor patch <<<"$arg"
-  half() { printf '\\x%02x\\x%02x' $(( $1 & 0xFF )) $(( $1 >> 8 )); }
-  pair="$(half "$minor")$(half "$major")$(half 0)$(half "$patch")"
-  resource 16 1 | LC_ALL=C grep -qaP "\xbd\x04\xef\xfe\x00\x00\x01\x00$pair$pair" ||
-    fail "fixed file and product versions are not $arg"
+  # VS_FIXEDFILEINFO: its signature, structure version 1.0, then the file version and
+  # the product version, each two 32-bit words (major, minor; patch, build) whose 16-bit
+  # halves lie low half first. Each is read on its own: a version whose numbers are all
+  # alike (1.0.0) cannot show which field a number went to, so the release test reads a
+  # build of 9.8.7 with this check as well.
+  info=$(resource 16 1 | hex)
+  fixed=${info#*bd04effe00000100}
+  half() { echo $(( 16#${fixed:$1+2:2}${fixed:$1:2} )); }  # at hex offset $1
+  version_at() { echo "$(half $(( $1 + 4 ))).$(half "$1").$(half $(( $1 + 12 ))).$(half $(( $1 + 8 )))"; }
+  if [ "$fixed" = "$info" ] || [ ${#fixed} -lt 32 ]; then
+    fail "no fixed file information (signature and structure version 1.0)"
+  else
+    for field in file:0 product:16; do
+      found=$(version_at "${field#*:}")
+      [ "$found" = "$arg.0" ] || fail "the fixed ${field%:*} version is $found, not $arg.0"
+    done
+  fi
   # The strings, in UTF-16: each key, then its value.
   strings=$(resource 16 1 | "$strings_tool" -el)
   expect_key() {

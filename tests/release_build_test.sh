@@ -81,15 +81,15 @@ follows_resource_inputs)
   resource "$exe" 16 1 | i686-w64-mingw32-strings -el | grep -qx -- "[0-9.]*-changed" ||
     fail "a changed version text did not reach the executable"
 
-  # The version is set once, in project(): a new one reaches the resource's texts and its
-  # binary numbers (major and minor, then patch and build, as 16-bit halves).
+  # The version is set once, in project(): a new one, of three different numbers, reaches
+  # every field of the resource that holds it, the file's and the product's, in numbers
+  # and in text, each number in its own place.
+  cp "$source_dir/resources/version.h.in" "$copy/resources/version.h.in"
   sed -i 's|^project(\(.*\) VERSION [0-9.]*|project(\1 VERSION 9.8.7|' "$copy/CMakeLists.txt"
   grep -q 'VERSION 9\.8\.7' "$copy/CMakeLists.txt" || fail "the copy's project version could not be changed"
   build "$copy"
-  resource "$exe" 16 1 | i686-w64-mingw32-strings -el | grep -qx -- "9\.8\.7-changed" ||
-    fail "a new project version did not reach the version texts"
-  resource "$exe" 16 1 | LC_ALL=C grep -qaP '\xbd\x04\xef\xfe\x00\x00\x01\x00\x08\x00\x09\x00\x00\x00\x07\x00' ||
-    fail "a new project version did not reach the version numbers"
+  "$(dirname "$0")/executable_format_test.sh" version "$exe" 9.8.7 ||
+    fail "a new project version, 9.8.7, did not reach every version field"
   ;;
 *)
   fail "unknown check $check"

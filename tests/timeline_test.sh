@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The timeline of a real run on a small file: its events come in an order the program
-# allows, and every box the harness saw is in the picture, with its text. No pixels and
-# no times are compared.
+# allows, its times are milliseconds of the machine's own clock, and the picture shows
+# every box the harness saw, with its text, every bar with a length and the two lanes
+# apart. No pixels are compared, and no time is held to a goal.
 # Usage: timeline_test.sh WINE_EXEC HARNESS EXE SOURCE_DIR
 set -uo pipefail
 wine_exec=$1
@@ -13,7 +14,9 @@ own_folder timeline
 
 printf '1 2 3\n' >"$work/small.txt"
 csv="$work/timeline.csv"
+started=$(date +%s%N)
 "$wine_exec" "$harness" timeline "$exe" "$work/small.txt" "$csv" >/dev/null 2>&1 || fail "the run did not end with status 0"
+finished=$(date +%s%N)
 [ -s "$csv" ] || { fail "no data recorded"; finish timeline; exit 1; }
 awk -f "$source_dir/scripts/timeline_svg.awk" "$csv" >"$work/timeline.svg" || fail "the picture could not be drawn"
 
@@ -49,11 +52,43 @@ if [ "$failures" -eq 0 ]; then
   before "$c1" "$z0" "the closing message comes at the end of the count"
   before "$s1" "$e0" "the process ends after the sum is answered"
   before "$z1" "$e0" "the process ends after the closing message is answered"
+
+  # The unit. The process lives within the harness's run, so its recorded end (counted
+  # from its creation) cannot exceed the wall time measured around that run; and Wine's
+  # start and the harness's own work around the process do not take four times as long
+  # as the process itself (which stands through at least three boxes' hold), so it is
+  # not below a fifth of it either. Times ten times too large or too small fall far
+  # outside, however busy the machine.
+  wall=$(( (finished - started) / 1000000 ))
+  awk -v e="$e0" -v w="$wall" 'BEGIN { exit !(e <= w + 50 && e >= w / 5) }' ||
+    fail "the process's recorded end, $e0 ms, does not fit the $wall ms of wall time around the run: not milliseconds"
 fi
 
 # Every box the harness saw, with its text, in the picture.
 while IFS= read -r text; do
   grep -qF ">$text</text>" "$work/timeline.svg" || fail "the picture does not show the box '$text'"
 done < <(awk -F, 'NR > 1 && $2 == "box" { s = $0; for (i = 1; i <= 4; i++) sub(/^[^,]*,/, "", s); gsub(/"/, "", s); print s }' "$csv")
+
+# The bars: each with a length, each lane's in a band of its own, and as many in each
+# lane as the data has events there.
+while IFS= read -r problem; do fail "$problem"; done < <(awk -v data="$csv" '
+  function attr(name) {
+    if (!match($0, " " name "=\"[^\"]*\"")) return ""
+    return substr($0, RSTART + length(name) + 3, RLENGTH - length(name) - 4)
+  }
+  BEGIN { while ((getline line <data) > 0) if (++row > 1 && split(line, f, ",") && f[2] != "end") events[f[1]]++ }
+  /<rect class="bar"/ {
+    l = attr("data-lane"); y = attr("y") + 0; h = attr("height") + 0; w = attr("width")
+    name = match($0, /<title>[^<]*</) ? substr($0, RSTART + 7, RLENGTH - 8) : "(no title)"
+    if (!(w + 0 > 0)) printf "the %s bar \"%s\" has no length (width \"%s\")\n", l, name, w
+    if (!(l in low) || y < low[l]) low[l] = y
+    if (!(l in high) || y + h > high[l]) high[l] = y + h
+    bars[l]++
+  }
+  END {
+    for (l in events) if (bars[l] + 0 != events[l]) printf "%d bars in the %s lane, for %d events\n", bars[l], l, events[l]
+    for (a in low) for (b in low) if (a < b && low[a] < high[b] && low[b] < high[a])
+      printf "the %s lane (y %s to %s) overlaps the %s lane (y %s to %s)\n", a, low[a], high[a], b, low[b], high[b]
+  }' "$work/timeline.svg")
 
 finish timeline
