@@ -14,6 +14,12 @@ set(CMAKE_RC_COMPILER ${TOOLCHAIN_PREFIX}-windres)
 set(CMAKE_OBJDUMP ${TOOLCHAIN_PREFIX}-objdump)
 set(CMAKE_OBJCOPY ${TOOLCHAIN_PREFIX}-objcopy)
 
+# mingw-w64's own folder as the root: clang searches its headers and libraries there
+# and nowhere in the host's /usr/include, where a host C library's headers (a 32-bit
+# glibc's, say) would be found by libstdc++'s __has_include tests and bring in symbols
+# that the Windows runtime does not have.
+set(CMAKE_SYSROOT /usr/${TOOLCHAIN_PREFIX})
+
 # The C++ headers of the mingw g++ (POSIX threads), whichever GCC version it is.
 file(GLOB mingw_gcc_dirs /usr/lib/gcc/${TOOLCHAIN_PREFIX}/*-posix)
 list(SORT mingw_gcc_dirs)

@@ -20,9 +20,10 @@ base_packages=(cmake make g++-mingw-w64-i686-posix googletest wine wine32:i386 i
 
 # What the tests need beyond that: Wine's 64-bit loader for the 64-bit prefix; clang, for
 # the second build and, with its fuzzing runtime, the reader's fuzz run; the analyzers
-# and the formatter; strace, for read errors from the system itself.
+# and the formatter; strace, for read errors from the system itself; jq, to read the
+# builds' compile commands.
 test_packages() {
-  need_packages wine64 clang clang-tidy clang-format cppcheck shellcheck strace
+  need_packages wine64 clang clang-tidy clang-format cppcheck shellcheck strace jq
   local major
   major=$(clang -dumpversion | cut -d. -f1)
   if apt-cache show "libclang-rt-$major-dev" >/dev/null 2>&1; then need_packages "libclang-rt-$major-dev"; fi
