@@ -31,8 +31,9 @@ set(CMAKE_CXX_FLAGS_INIT
 # runtime ends the process. (clang would take mingw-w64's crtbegin.o, which does not;
 # lld links too, but its program cannot unwind either.) GNU ld notes that some type-name
 # strings differ in size between the two compilers' objects; it keeps one, which is
-# harmless.
+# harmless, and the links run through a filter that keeps exactly those notes back.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-fuse-ld=bfd -B${mingw_gcc_dir} -L${mingw_gcc_dir}")
+set(CMAKE_CXX_LINKER_LAUNCHER ${CMAKE_CURRENT_LIST_DIR}/link_without_type_name_size_notes.sh)
 set(CMAKE_CXX_STANDARD_LIBRARIES "-lstdc++ -lpthread")
 
 set(CMAKE_FIND_ROOT_PATH /usr/${TOOLCHAIN_PREFIX})
