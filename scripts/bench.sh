@@ -31,7 +31,7 @@ shift $(($# > 0 ? 1 : 0))
 only=("$@")
 
 need_packages "${base_packages[@]}"
-build_project "the program, the box harness and the benchmark's programs" "about 20 s" \
+build_project "the program, the box harness and the benchmark's programs" "under half a minute" \
   aplicativo-thread box_harness stream_floor from_chars_loop
 data="$build_dir/bench"
 mkdir -p "$data"

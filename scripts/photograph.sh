@@ -9,7 +9,7 @@ file=${1:-$project_dir/examples/teste.txt}
 [ -r "$file" ] || { echo "photograph.sh: cannot read '$file'" >&2; exit 2; }
 
 need_packages "${base_packages[@]}" xvfb imagemagick
-build_project "the program and the box harness" "about 15 s" aplicativo-thread box_harness
+build_project "the program and the box harness" "under half a minute" aplicativo-thread box_harness
 
 out="$project_dir/docs/pictures"
 work="$build_dir/photos"

@@ -31,7 +31,7 @@ if [ ! -f "$file" ] || [ ! -r "$file" ]; then
 fi
 
 need_packages "${base_packages[@]}"
-build_project "the program and the box harness" "about 15 s" aplicativo-thread box_harness
+build_project "the program and the box harness" "under half a minute" aplicativo-thread box_harness
 exe="$build_dir/aplicativo-thread.exe"
 
 if [ -n "${DISPLAY:-}" ]; then

@@ -7,6 +7,6 @@ set -euo pipefail
 source "$(dirname "$0")/setup.sh"
 need_packages "${base_packages[@]}"
 test_packages
-build_project "everything: the program, its tests and the clang copy" "a few minutes"
+build_project "everything: the program, its tests and the clang copy" "about a minute"
 cd "$build_dir"
 ctest --output-on-failure --timeout 600 --parallel "$(nproc)" "$@"

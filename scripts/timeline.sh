@@ -27,7 +27,7 @@ fi
 # shellcheck source=setup.sh
 source "$(dirname "$0")/setup.sh"
 need_packages "${base_packages[@]}"
-build_project "the program and the box harness" "about 15 s" aplicativo-thread box_harness
+build_project "the program and the box harness" "under half a minute" aplicativo-thread box_harness
 out="$build_dir/timeline"
 mkdir -p "$out"
 prefix=$wine_prefix_null
