@@ -26,7 +26,7 @@ for build in "$@"; do
   [ -s "$commands" ] || { echo "FAIL $build: no compile_commands.json"; failures=$((failures + 1)); continue; }
   declare -A seen=()
   checked=0
-  while IFS=$'\t' read -r directory file command; do
+  while IFS= read -r directory && IFS= read -r file && IFS= read -r command; do
     words=()
     eval "words=($command)"
     flags=()
@@ -57,7 +57,7 @@ for build in "$@"; do
       fi
     done <<<"$folders"
     checked=$((checked + 1))
-  done < <(jq -r '.[] | select(.file | test("\\.(c|cc|cpp)$")) | [.directory, .file, .command] | @tsv' "$commands")
+  done < <(jq -r '.[] | select(.file | test("\\.(c|cc|cpp)$")) | .directory, .file, .command' "$commands")
   unset seen
   if [ "$checked" -eq 0 ]; then
     echo "FAIL $build: no C or C++ compile command"
