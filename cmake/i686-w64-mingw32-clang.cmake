@@ -14,6 +14,12 @@ set(CMAKE_RC_COMPILER ${TOOLCHAIN_PREFIX}-windres)
 set(CMAKE_OBJDUMP ${TOOLCHAIN_PREFIX}-objdump)
 set(CMAKE_OBJCOPY ${TOOLCHAIN_PREFIX}-objcopy)
 
+# mingw-w64's own folder as the root: clang searches its headers and libraries there
+# and nowhere in the host's /usr/include, where a host C library's headers (a 32-bit
+# glibc's, say) would be found by libstdc++'s __has_include tests and bring in symbols
+# that the Windows runtime does not have.
+set(CMAKE_SYSROOT /usr/${TOOLCHAIN_PREFIX})
+
 # The C++ headers of the mingw g++ (POSIX threads), whichever GCC version it is.
 file(GLOB mingw_gcc_dirs /usr/lib/gcc/${TOOLCHAIN_PREFIX}/*-posix)
 list(SORT mingw_gcc_dirs)
@@ -25,8 +31,9 @@ set(CMAKE_CXX_FLAGS_INIT
 # runtime ends the process. (clang would take mingw-w64's crtbegin.o, which does not;
 # lld links too, but its program cannot unwind either.) GNU ld notes that some type-name
 # strings differ in size between the two compilers' objects; it keeps one, which is
-# harmless.
+# harmless, and the links run through a filter that keeps exactly those notes back.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-fuse-ld=bfd -B${mingw_gcc_dir} -L${mingw_gcc_dir}")
+set(CMAKE_CXX_LINKER_LAUNCHER ${CMAKE_CURRENT_LIST_DIR}/link_without_type_name_size_notes.sh)
 set(CMAKE_CXX_STANDARD_LIBRARIES "-lstdc++ -lpthread")
 
 set(CMAKE_FIND_ROOT_PATH /usr/${TOOLCHAIN_PREFIX})

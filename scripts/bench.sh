@@ -63,7 +63,8 @@ done
 # shellcheck source=setup.sh
 source "$(dirname "$0")/setup.sh"
 need_packages "${base_packages[@]}"
-build_project >/dev/null
+build_project "the program, the box harness and the benchmark's programs" "under half a minute" \
+  aplicativo-thread box_harness stream_floor from_chars_loop
 data="$build_dir/bench"
 mkdir -p "$data"
 

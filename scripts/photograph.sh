@@ -16,7 +16,7 @@ source "$(dirname "$0")/setup.sh"
 file=${1:-$project_dir/examples/teste.txt}
 
 need_packages "${base_packages[@]}" xvfb imagemagick
-build_project >/dev/null
+build_project "the program and the box harness" "under half a minute" aplicativo-thread box_harness
 
 out="$project_dir/docs/pictures"
 work="$build_dir/photos"

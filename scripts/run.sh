@@ -36,7 +36,7 @@ file=$project_dir/examples/teste.txt
 if $with_file && [ $# -eq 1 ]; then file=$1; fi
 
 need_packages "${base_packages[@]}"
-build_project >/dev/null
+build_project "the program and the box harness" "under half a minute" aplicativo-thread box_harness
 exe="$build_dir/aplicativo-thread.exe"
 
 if [ -n "${DISPLAY:-}" ]; then

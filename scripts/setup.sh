@@ -1,5 +1,5 @@
 # Shared by the scripts: installs what the build and its tests need, then configures
-# and builds. Source it, then call: need_packages PKG...; build_project.
+# and builds. Source it, then call: need_packages PKG...; build_project WHAT TARGET....
 # shellcheck shell=bash
 
 project_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -20,9 +20,10 @@ base_packages=(cmake make g++-mingw-w64-i686-posix googletest wine wine32:i386 i
 
 # What the tests need beyond that: Wine's 64-bit loader for the 64-bit prefix; clang, for
 # the second build and, with its fuzzing runtime, the reader's fuzz run; the analyzers
-# and the formatter; strace, for read errors from the system itself.
+# and the formatter; strace, for read errors from the system itself; jq, to read the
+# builds' compile commands.
 test_packages() {
-  need_packages wine64 clang clang-tidy clang-format cppcheck shellcheck strace
+  need_packages wine64 clang clang-tidy clang-format cppcheck shellcheck strace jq
   local major
   major=$(clang -dumpversion | cut -d. -f1)
   if apt-cache show "libclang-rt-$major-dev" >/dev/null 2>&1; then need_packages "libclang-rt-$major-dev"; fi
@@ -61,10 +62,34 @@ check_cmake() {
   fi
 }
 
+# Configures, then builds only the targets a script runs (none: the whole tree, its
+# progress shown, as the tests need). The build's own lines are kept back; its errors
+# and warnings go to standard error. A build that has something to do (a new build
+# folder, or a file of the project changed since these targets were last built) first
+# prints one line that says what it builds: WHAT, as in "Building WHAT ...", and on a
+# new build folder how long that takes, FIRST_TIME.
+#   build_project WHAT FIRST_TIME [TARGET...]
 build_project() {
+  local what=$1 first_time=$2
+  shift 2
   check_cmake
+  local stamp targets
+  targets=$(IFS=-; echo "${*:-everything}")
+  stamp="$build_dir/built-$targets.stamp"
+  if [ ! -f "$build_dir/CMakeCache.txt" ]; then
+    echo "Building $what (first time: $first_time) ..."
+  elif [ ! -f "$stamp" ] ||
+       [ -n "$(find "$project_dir" \( -path "$project_dir/.git" -o -path "$build_dir" -o -path "$project_dir/build-*" \) \
+                 -prune -o -type f -newer "$stamp" -print -quit)" ]; then
+    echo "Building $what ..."
+  fi
   cmake --preset windows-x86 -S "$project_dir" >/dev/null
-  cmake --build "$build_dir" --parallel "$(nproc)"
+  if [ $# -eq 0 ]; then
+    cmake --build "$build_dir" --parallel "$(nproc)"
+  else
+    cmake --build "$build_dir" --parallel "$(nproc)" --target "$@" >/dev/null
+  fi
+  touch "$stamp"
 }
 
 # The build's Wine prefixes: null graphics for driving boxes from a program, the normal

@@ -55,6 +55,6 @@ source "$(dirname "$0")/setup.sh"
 need_packages "${base_packages[@]}"
 $checked || check_ctest_arguments "$@"
 test_packages
-build_project
+build_project "everything: the program, its tests and the clang copy" "about a minute"
 cd "$build_dir"
 ctest --output-on-failure --no-tests=error --timeout 600 --parallel "$(nproc)" "$@"

@@ -26,7 +26,7 @@ if [ $# -eq 1 ]; then check_data_file "$1"; fi
 # shellcheck source=setup.sh
 source "$(dirname "$0")/setup.sh"
 need_packages "${base_packages[@]}"
-build_project >/dev/null
+build_project "the program and the box harness" "under half a minute" aplicativo-thread box_harness
 out="$build_dir/timeline"
 mkdir -p "$out"
 prefix=$wine_prefix_null
