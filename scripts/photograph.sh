@@ -59,8 +59,9 @@ for name in greeting announcement result-and-closing; do
   [ -e "$work/$name.ready" ] || { echo "photograph.sh: no '$name' moment came" >&2; exit 1; }
   import -window root "$work/$name.png"
   # Off with the display's black edge, then the desktop around the boxes, leaving a margin.
+  # No time chunks: the same picture gives the same bytes, and a rerun leaves the tree clean.
   convert "$work/$name.png" -trim +repage -trim +repage -bordercolor '#236e96' -border 12 \
-    "$out/$name.png"
+    +set date:create +set date:modify -define png:exclude-chunk=date,time "$out/$name.png"
   touch "$work/$name.done"
   echo "photographed $name: docs/pictures/$name.png"
 done

@@ -38,7 +38,10 @@ timeline() {  # data file, name: the run, its CSV and its SVG
   "$build_dir/wine-exec.sh" "$build_dir/tests/harness/box_harness.exe" timeline \
     "$build_dir/aplicativo-thread.exe" "$1" "$csv" || status=$?
   [ -s "$csv" ] || { echo "timeline.sh: the harness recorded nothing (status $status)" >&2; exit 1; }
-  awk -f "$project_dir/scripts/timeline_svg.awk" "$csv" >"$svg"
+  # The picture names the file and its size; TIMELINE_NOTE, if set, says more under the
+  # title (that the machine was busy, say).
+  awk -v file="$(basename "$1")" -v bytes="$(wc -c <"$1")" -v note="${TIMELINE_NOTE:-}" \
+    -f "$project_dir/scripts/timeline_svg.awk" "$csv" >"$svg"
   echo "timeline of a run on $1 (exit status $status):"
   awk -F, 'NR > 1 { t = $0; for (k = 1; k <= 4; k++) sub(/^[^,]*,/, "", t); gsub(/"/, "", t)
     printf "  %-7s %-5s %8.1f ms to %8.1f ms  %s\n", $1, $2, $3, $4, t }' "$csv" | sort -k3,3n

@@ -2,12 +2,19 @@
 # SVG picture: two lanes on one time axis, each box a bar from when it appears to when
 # it is answered, labelled with its text; the count and the worker's work as thin bars;
 # the process's end as a line. Plain SVG, no fonts or scripts fetched from anywhere.
-# Usage: awk -f timeline_svg.awk timeline.csv > timeline.svg
+# Usage: awk -v file=NAME -v bytes=SIZE [-v note=TEXT] -f timeline_svg.awk timeline.csv > timeline.svg
+#   NAME and SIZE (in bytes) name the data file in the title; TEXT, when given, is added
+#   to the line under it (where the run was made, say).
 function escape(s) {
   gsub(/&/, "\\&amp;", s); gsub(/</, "\\&lt;", s); gsub(/>/, "\\&gt;", s); gsub(/"/, "\\&quot;", s)
   return s
 }
 function x(ms) { return sprintf("%.1f", left + ms * scale) }
+function size_text(b) {
+  if (b < 10000) return sprintf("%d bytes", b)
+  if (b < 10000000) return sprintf("%.0f kB", b / 1000)
+  return sprintf("%.0f MB", b / 1000000)
+}
 # A label at the start of its bar, or ending at the bar's end where it would run off.
 function label_at(i, y, colour, s) {
   if (left + start[i] * scale + length(text[i]) * 6.8 > width - 4)
@@ -15,12 +22,18 @@ function label_at(i, y, colour, s) {
   else
     printf "<text x=\"%s\" y=\"%d\" fill=\"%s\">%s</text>\n", x(start[i]), y, colour, s
 }
+# One entry of the legend at lx, which moves on past it.
+function legend_mark(d, paint, words) {
+  printf "<path d=\"%s\" %s/>\n", d, paint
+  printf "<text x=\"%d\" y=\"%d\">%s</text>\n", lx + 22, legend_y + 2, words
+  lx += 22 + length(words) * 6.4 + 24
+}
 BEGIN {
   FS = ","
   width = 960; left = 120; right = 40; top = 40
   lane_y["main"] = 110; lane_y["worker"] = 220
   lane_name["main"] = "main thread"; lane_name["worker"] = "worker"
-  axis_y = 290; height = 330
+  axis_y = 290; legend_y = 336; height = 356
 }
 NR == 1 { next }
 {
@@ -31,13 +44,19 @@ NR == 1 { next }
   sub(/^"/, "", t); sub(/"$/, "", t); gsub(/""/, "\"", t)
   text[n] = t
   if (stop[n] > last) last = stop[n]
+  if ($2 == "count") count_ms = stop[n] - start[n]
+  if ($2 == "work") work_ms = stop[n] - start[n]
 }
 END {
   if (n == 0) { print "timeline_svg.awk: no events" > "/dev/stderr"; exit 1 }
   scale = (width - left - right) / (last > 0 ? last : 1)
   printf "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%d\" height=\"%d\" viewBox=\"0 0 %d %d\" font-family=\"sans-serif\" font-size=\"12\">\n", width, height, width, height
   printf "<rect width=\"100%%\" height=\"100%%\" fill=\"white\"/>\n"
-  printf "<text x=\"%d\" y=\"24\" font-size=\"14\" font-weight=\"bold\">A run of the program, in milliseconds from its start</text>\n", left
+  title = file == "" ? "A run of the program" : "A run on " escape(file) (bytes == "" ? "" : " (" size_text(bytes + 0) ")")
+  printf "<text x=\"%d\" y=\"24\" font-size=\"14\" font-weight=\"bold\">%s, in milliseconds from the program's start</text>\n", left, title
+  subtitle = sprintf("The count took %d ms, the worker's reading and adding up %d ms.", count_ms, work_ms)
+  if (note != "") subtitle = subtitle " " escape(note)
+  printf "<text x=\"%d\" y=\"42\">%s</text>\n", left, subtitle
   for (l in lane_y) {
     printf "<text x=\"10\" y=\"%d\" font-weight=\"bold\">%s</text>\n", lane_y[l] + 4, lane_name[l]
     printf "<line x1=\"%d\" y1=\"%d\" x2=\"%d\" y2=\"%d\" stroke=\"#cccccc\"/>\n", left, lane_y[l], width - right, lane_y[l]
@@ -66,5 +85,12 @@ END {
       printf "<text x=\"%s\" y=\"%d\" text-anchor=\"end\" fill=\"#c03030\">%s</text>\n", x(start[i]) - 4, axis_y - 8, label
     }
   }
+  # What the marks mean; drawn as paths, so that the bars and lines above are all that
+  # the lanes hold.
+  lx = left
+  legend_mark("M" lx " " legend_y - 9 " h16 v12 h-16 z", "fill=\"#4a7bd0\"", "box on screen (shown to answered)")
+  legend_mark("M" lx " " legend_y - 5 " h16 v8 h-16 z", "fill=\"#e89a2c\"", "count (main thread)")
+  legend_mark("M" lx " " legend_y - 5 " h16 v8 h-16 z", "fill=\"#3ca05a\"", "reading and adding up (worker)")
+  legend_mark("M" lx + 8 " " legend_y - 11 " v16", "stroke=\"#c03030\" stroke-dasharray=\"4 3\"", "process ends")
   print "</svg>"
 }

@@ -65,14 +65,37 @@ for phrase in "Aplicativo thread" "Vamos criar o thread!" "Falha em criar o thre
   grep -qF -e "$phrase" "$readme" || fail "LEIA-ME.txt does not mention '$phrase'"
 done
 
+# The packaged program, headless, on a data file: the worker's box text.
+shown_for() {
+  cp "$1" "$prefix/drive_c/teste.txt"
+  "$wine_exec" "$harness" show "$dir/aplicativo-thread.exe" </dev/null 2>&1 | tr -d '\r' | sed -n 's/^Thread: //p'
+  rm -f "$prefix/drive_c/teste.txt"
+}
+readme_text=$(tr -d '\r' <"$readme")
+
 # The packaged example gives, in the real program, exactly the sum the LEIA-ME promises.
-promised=$(tr -d '\r' <"$readme" | grep -o 'mostrará "A soma é: [^"]*"' | sed 's/mostrará "\(.*\)"/\1/')
+promised=$(grep -o 'mostrará "A soma é: [^"]*"' <<<"$readme_text" | sed 's/mostrará "\(.*\)"/\1/')
 [ -n "$promised" ] || fail "LEIA-ME.txt promises no sum for teste.txt"
-cp "$dir/teste.txt" "$prefix/drive_c/teste.txt"
-shown=$("$wine_exec" "$harness" show "$dir/aplicativo-thread.exe" 2>&1 | tr -d '\r' | sed -n 's/^Thread: //p')
-rm -f "$prefix/drive_c/teste.txt"
+shown=$(shown_for "$dir/teste.txt")
 if [ -n "$promised" ] && [ "$shown" != "$promised" ]; then
   fail "the packaged teste.txt shows '$shown' in the program, the LEIA-ME promises '$promised'"
 fi
+
+# The results the LEIA-ME explains, with its examples (- for none), are what the program
+# shows: example | the data file's bytes (printf %b) | the text it shows.
+while IFS='|' read -r example data text; do
+  [ "$example" = - ] || grep -qF -e "$example" <<<"$readme_text" ||
+    fail "LEIA-ME.txt does not give the example '$example' of \"$text\""
+  grep -qF -e "\"$text\"" <<<"$readme_text" || fail "LEIA-ME.txt does not explain \"$text\""
+  printf '%b' "$data" >"$work/example.txt"
+  shown=$(shown_for "$work/example.txt")
+  what=$example; [ "$example" != - ] || what="the bytes $data"
+  [ "$shown" = "$text" ] || fail "the LEIA-ME says \"$text\" for $what; the program shows '$shown'"
+done <<'ROWS'
+3E38 3E38|3E38 3E38\n|A soma é: inf
+-3E38 -3E38|-3E38 -3E38\n|A soma é: -inf
+1E39 -1E39|1E39 -1E39\n|A soma é: nan
+-|\xff\xfe1\x00 \x002\x00\r\x00\n\x00|O arquivo contém um valor inválido na linha 1
+ROWS
 
 finish "package ($name.zip)"

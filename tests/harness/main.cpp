@@ -20,24 +20,12 @@ struct Scenario {
     int (*run)(const std::string& exe);
 };
 
+// The scenarios, by name, from the one list that the tests are made from too.
 constexpr Scenario kScenarios[] = {
-    {"shows_sum_and_closing_message", ShowsSumAndClosingMessage},
-    {"reports_missing_data_file", ReportsMissingDataFile},
-    {"exit_status_when_worker_cannot_start", ExitStatusWhenWorkerCannotStart},
-    {"ends_with_worker_box_still_shown", EndsWithWorkerBoxStillShown},
-    {"ends_while_worker_still_reads", EndsWhileWorkerStillReads},
-    {"keeps_file_open_while_sum_shown", KeepsFileOpenWhileSumShown},
-    {"touches_no_file_before_the_worker", TouchesNoFileBeforeTheWorker},
-    {"ignores_command_line", IgnoresCommandLine},
-    {"reports_invalid_content", ReportsInvalidContent},
-    {"ends_the_data_at_ctrl_z", EndsTheDataAtCtrlZ},
-    {"sums_file_others_hold_for_reading", SumsFileOthersHoldForReading},
-    {"counts_on_the_main_thread_after_starting_the_worker", CountsOnTheMainThreadAfterStartingTheWorker},
-    {"calls_the_platform_with_the_stated_arguments", CallsThePlatformWithTheStatedArguments},
-    {"reports_read_error_on_the_first_read", [](const std::string& exe) { return ReportsReadError(exe, 0); }},
-    {"reports_read_error_on_the_second_read", [](const std::string& exe) { return ReportsReadError(exe, 1); }},
-    {"reports_read_error_on_the_third_read", [](const std::string& exe) { return ReportsReadError(exe, 2); }},
-    {"reports_worker_out_of_memory", ReportsWorkerOutOfMemory},
+// NOLINTNEXTLINE(cppcoreguidelines-macro-usage): the one list makes declarations, table and tests
+#define SCENARIO(name, function) {#name, function},
+#include "scenario_list.h"
+#undef SCENARIO
 };
 
 int Usage()

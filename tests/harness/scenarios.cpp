@@ -416,6 +416,9 @@ int CallsThePlatformWithTheStatedArguments(const std::string& exe)
     return report.ExitCode();
 }
 
+namespace {
+
+// The C runtime's read fails after `goodReads` calls.
 int ReportsReadError(const std::string& exe, DWORD goodReads)
 {
     Report report;
@@ -433,6 +436,12 @@ int ReportsReadError(const std::string& exe, DWORD goodReads)
                         return FailReadsAfter(program.process(), base, goodReads, why);
                     });
 }
+
+}  // namespace
+
+int ReportsReadErrorOnTheFirstRead(const std::string& exe) { return ReportsReadError(exe, 0); }
+int ReportsReadErrorOnTheSecondRead(const std::string& exe) { return ReportsReadError(exe, 1); }
+int ReportsReadErrorOnTheThirdRead(const std::string& exe) { return ReportsReadError(exe, 2); }
 
 int ReportsWorkerOutOfMemory(const std::string& exe)
 {

@@ -1,24 +1,12 @@
 // The harness's scenarios: each runs the shipped executable and returns 0 when it
-// behaved, 1 when a check failed.
+// behaved, 1 when a check failed. A new one is its function in scenarios.cpp and its
+// line in scenario_list.h.
 #pragma once
-
-#include <windows.h>
 
 #include <string>
 
-int ShowsSumAndClosingMessage(const std::string& exe);
-int ReportsMissingDataFile(const std::string& exe);
-int ExitStatusWhenWorkerCannotStart(const std::string& exe);
-int EndsWithWorkerBoxStillShown(const std::string& exe);
-int EndsWhileWorkerStillReads(const std::string& exe);
-int KeepsFileOpenWhileSumShown(const std::string& exe);
-int TouchesNoFileBeforeTheWorker(const std::string& exe);
-int IgnoresCommandLine(const std::string& exe);
-int ReportsInvalidContent(const std::string& exe);
-int EndsTheDataAtCtrlZ(const std::string& exe);
-int SumsFileOthersHoldForReading(const std::string& exe);
-int CountsOnTheMainThreadAfterStartingTheWorker(const std::string& exe);
-int CallsThePlatformWithTheStatedArguments(const std::string& exe);
-// The C runtime's read fails after `goodReads` calls.
-int ReportsReadError(const std::string& exe, DWORD goodReads);
-int ReportsWorkerOutOfMemory(const std::string& exe);
+// One function a line of scenario_list.h.
+// NOLINTNEXTLINE(cppcoreguidelines-macro-usage): the one list makes declarations, table and tests
+#define SCENARIO(name, function) int function(const std::string& exe);
+#include "scenario_list.h"
+#undef SCENARIO
