@@ -18,7 +18,8 @@ started=$(date +%s%N)
 "$wine_exec" "$harness" timeline "$exe" "$work/small.txt" "$csv" >/dev/null 2>&1 || fail "the run did not end with status 0"
 finished=$(date +%s%N)
 [ -s "$csv" ] || { fail "no data recorded"; finish timeline; exit 1; }
-awk -f "$source_dir/scripts/timeline_svg.awk" "$csv" >"$work/timeline.svg" || fail "the picture could not be drawn"
+awk -v file=small.txt -v bytes=6 -f "$source_dir/scripts/timeline_svg.awk" "$csv" >"$work/timeline.svg" ||
+  fail "the picture could not be drawn"
 
 # The events, by what they are: start and end in ms.
 event() {  # lane kind text -> "start end", or nothing
@@ -68,6 +69,12 @@ fi
 while IFS= read -r text; do
   grep -qF ">$text</text>" "$work/timeline.svg" || fail "the picture does not show the box '$text'"
 done < <(awk -F, 'NR > 1 && $2 == "box" { s = $0; for (i = 1; i <= 4; i++) sub(/^[^,]*,/, "", s); gsub(/"/, "", s); print s }' "$csv")
+
+# The title names the file and its size, and the legend says what each mark means.
+for text in "A run on small.txt (6 bytes)" "box on screen" "count (main thread)" "reading and adding up (worker)" \
+  "process ends"; do
+  grep -qF "$text" "$work/timeline.svg" || fail "the picture does not say '$text'"
+done
 
 # The bars: each with a length, each lane's in a band of its own, and as many in each
 # lane as the data has events there.
