@@ -58,10 +58,14 @@ constexpr std::ptrdiff_t kDirectTextLimit = 100;
 // Past this many significant digits the rest can only matter as "is any of them not
 // zero": a point halfway between two doubles has at most 767 significant digits.
 constexpr int kKeptDigits = 800;
-// Far beyond any decimal exponent a finite double or its rounding can need.
-constexpr std::int64_t kExponentCap = 1000000000;
-constexpr std::int64_t kOverflowExponent = 310;    // above it: at least 1e310, past the largest double
-constexpr std::int64_t kUnderflowExponent = -330;  // below it: under 1e-330, which rounds to zero
+// The written exponent stops growing here. The count of digits it is combined with
+// is below the bytes a stream can deliver in years (10^16), so a capped exponent still
+// gives a decimal exponent beyond 10^16 in its own direction, and a value of 0 or inf;
+// below the cap the sum is exact. (10 * kExponentCap + 9 fits in 64 bits.)
+constexpr std::int64_t kExponentCap = 100000000000000000;
+// The value is 0.d1d2... * 10^e with d1 not zero, so it lies in [10^(e-1), 10^e).
+constexpr std::int64_t kOverflowExponent = 39;    // above it: at least 10^39, past the largest float
+constexpr std::int64_t kUnderflowExponent = -46;  // below it: under 10^-46, under half the least float
 
 enum class Scan { Complete, Invalid, NeedMore };
 
@@ -213,6 +217,7 @@ float ValueOf(const LongNumber& n)
 {
     if (n.kept == 0) return Narrow(n.negative, 0.0);
     const std::int64_t e = n.pointExponent + (n.exponentNegative ? -n.exponent : n.exponent);
+    // Far outside the float range the exponent alone tells: no digits to compare.
     if (e > kOverflowExponent) return Narrow(n.negative, kInfinity);
     if (e < kUnderflowExponent) return Narrow(n.negative, 0.0);
 
@@ -311,11 +316,21 @@ constexpr int kExponentBound = 100000;
     const char* first = digitsStart;
     while (first < mantissaEnd && (*first == '0' || first == point)) ++first;
     const std::ptrdiff_t significant = (mantissaEnd - first) - (point != nullptr && point >= first ? 1 : 0);
-    if (significant <= static_cast<std::ptrdiff_t>(decimal_to_double::kMostDigits)) {
-        const std::int64_t fractionDigits = point != nullptr ? mantissaEnd - point - 1 : 0;
-        const std::int64_t q10 = std::clamp<std::int64_t>(exponent - fractionDigits, -kExponentBound, kExponentBound);
-        double magnitude = 0.0;
-        if (decimal_to_double::Convert(Mantissa(first, mantissaEnd), static_cast<int>(q10), magnitude))
+    const std::int64_t fractionDigits = point != nullptr ? mantissaEnd - point - 1 : 0;
+    constexpr auto kMost = static_cast<std::ptrdiff_t>(decimal_to_double::kMostDigits);
+    // Past 19 digits, the first 19 (w) are kept, the rest dropped, and the value lies in
+    // [w, w + 1) * 10^q: when both ends round to the same double, so does the value.
+    const std::ptrdiff_t dropped = significant > kMost ? significant - kMost : 0;
+    const char* kept = mantissaEnd;
+    for (std::ptrdiff_t k = 0; k < dropped; --kept)
+        if (kept[-1] != '.') ++k;
+    const std::int64_t q10 =
+        std::clamp<std::int64_t>(exponent - fractionDigits + dropped, -kExponentBound, kExponentBound);
+    const std::uint64_t w = Mantissa(first, kept);
+    double magnitude = 0.0;
+    if (decimal_to_double::Convert(w, static_cast<int>(q10), magnitude)) {
+        double above = magnitude;
+        if (dropped == 0 || (decimal_to_double::Convert(w + 1, static_cast<int>(q10), above) && above == magnitude))
             return {Scan::Complete, q, Narrow(negative, magnitude)};
     }
     return {Scan::Complete, q, ValueOfText(p, q)};
@@ -396,6 +411,7 @@ SumOutcome Finished(const Input& input, float total)
 // NOLINTNEXTLINE(readability-non-const-parameter): the block is written, through `input`
 SumOutcome SumNumbers(std::istream& in, char* block, std::size_t blockSize)
 {
+    const decimal_to_double::X87DoublePrecision precision;
     Input input{in, block, std::max(blockSize, kMinimumBlockSize), block, block, false, false, 0};
     float total = 0.0f;
     short_decimal::Workspace workspace{};

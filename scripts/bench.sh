@@ -16,6 +16,7 @@
 #     sci.txt      10 million numbers in scientific notation (%e)
 #     int10.txt    10 million integers of 10 digits
 #     int19.txt    10 million integers of 19 digits
+#     int20.txt    10 million integers of 20 digits, as 64-bit values of 10^19 and more
 #     g9-crlf.txt  10 million round-trip floats (%.9g), CR LF line ends
 #     mixed.txt    10 million numbers of all the shapes above, blanks and tabs between
 #   memory: the process's peak working set on files that could make a reader grow,
@@ -52,6 +53,7 @@ make_file g17.txt awk 'BEGIN { srand(20261223); for (i = 0; i < 10000000; i++) p
 make_file sci.txt awk 'BEGIN { srand(20261223); for (i = 0; i < 10000000; i++) printf "%e\n", (rand() * 2 - 1) * 10 ^ int(rand() * 12 - 6) }'
 make_file int10.txt awk 'BEGIN { srand(20261223); for (i = 0; i < 10000000; i++) printf "%.0f\n", 1000000000 + int(rand() * 9000000000) }'
 make_file int19.txt awk 'BEGIN { srand(20261223); for (i = 0; i < 10000000; i++) printf "%.0f\n", 1e18 + rand() * 8e18 }'
+make_file int20.txt awk 'BEGIN { srand(20261223); for (i = 0; i < 10000000; i++) printf "%d%09d%05d%05d\n", 1 + int(rand() * 9), int(rand() * 1e9), int(rand() * 1e5), int(rand() * 1e5) }'
 make_file g9-crlf.txt awk 'BEGIN { srand(20261223); for (i = 0; i < 10000000; i++) printf "%.9g\r\n", (rand() * 2 - 1) * 10 ^ int(rand() * 12 - 6) }'
 make_file mixed.txt awk 'BEGIN { srand(20261223); split("%.17g %e %.6f %.9g %d %.3f", f, " "); split(" |\t|\n|  |\r\n", g, "|")
   for (i = 0; i < 10000000; i++) { x = (rand() * 2 - 1) * 10 ^ int(rand() * 8 - 3); k = 1 + int(rand() * 6)
@@ -123,6 +125,7 @@ speed g17.txt 2.5
 speed sci.txt 2.0
 speed int10.txt 2.0
 speed int19.txt 2.5
+speed int20.txt 3.0
 speed g9-crlf.txt 2.0
 speed mixed.txt 2.5
 
