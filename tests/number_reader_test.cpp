@@ -210,13 +210,15 @@ const std::vector<Row>& Rows()
         {"rounding up across a power of two, past the x87 powers", "7.8886090522101180e-31", 0x1p-100f, 0},
         // Rounded to double first and then divided, it would give 0x1.8ded9ap+6.
         {"16 digits above 2^53 are not exact", "99.48203659057617", 0x1.8ded9cp+6f, 0},
-        // 1.000000001 narrows to 1, and 16777216 + 1 ties to 16777216; in double first, 16777218.
-        {"each value narrowed before it is added", "16777216 1.000000001", 16777216.0f, 0},
+        // 1.00000001 narrows to 1, and 16777216 + 1 ties to 16777216; in double first, 16777218.
+        {"each value narrowed before it is added", "16777216 1.00000001", 16777216.0f, 0},
+        {"each value narrowed before it is added, with an exponent", "16777216 1.00000001e0", 16777216.0f, 0},
         {"exponent past 2^32", "1e4294967297", kInf, 0},
         {"exponent past 2^64", "1e18446744073709551626 1e-18446744073709551626", kInf, 0},
         {"control byte glued after an exponent", "1.5e3\x01 2", 1500.0f, 1},
         {"control byte glued after a short decimal", "1.5\x01 2", 1.5f, 1},
         {"plus sign on a long number", "+1234567890123456789012345", 0x1.056e1p+80f, 0},
+        {"plus sign on a number only the exact reading tells", "+143635977099804680.0001", 0x1.fe4c2ap+56f, 0},
         {"plus sign on a very long number", "+1" + Repeat('0', 150) + "e-150", 1.0f, 0},
         {"two points in a short decimal", "1.5.12345678", 0x1.9f9adep+0f, 0},
         {"two points in a shorter decimal", "1.5.1234", 0x1.9f9724p+0f, 0},
