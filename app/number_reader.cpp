@@ -7,9 +7,8 @@
 #include <limits>
 #include <system_error>
 
-#include "decimal_scan.h"
 #include "decimal_to_double.h"
-#include "short_decimal.h"
+#include "number_scan.h"
 
 // Each addition and each narrowing must round to float exactly once; an x87 build
 // would keep excess precision in registers and give other sums.
@@ -356,7 +355,7 @@ constexpr char kSentinel = '\0';
 // What a failing read delivered before it failed is kept and read like any data.
 bool Refill(Input& input, const char* keepFrom)
 {
-    input.lineFeeds += short_decimal::CountLineFeeds(input.block, keepFrom);
+    input.lineFeeds += number_scan::CountLineFeeds(input.block, keepFrom);
     const auto kept = static_cast<std::size_t>(input.end - keepFrom);
     std::memmove(input.block, keepFrom, kept);
     input.pos = input.block;
@@ -414,7 +413,7 @@ SumOutcome SumNumbers(std::istream& in, char* block, std::size_t blockSize)
     const decimal_to_double::X87DoublePrecision precision;
     Input input{in, block, std::max(blockSize, kMinimumBlockSize), block, block, false, false, 0};
     float total = 0.0f;
-    short_decimal::Workspace workspace{};
+    number_scan::Workspace workspace{};
 
     while (input.end - input.pos < kByteOrderMarkSize && Refill(input, input.pos)) {
     }
@@ -434,10 +433,8 @@ SumOutcome SumNumbers(std::istream& in, char* block, std::size_t blockSize)
             if (!Refill(input, input.end)) return Finished(input, total);
         }
 
-        // The fast paths sum what they can: short decimals first, then numbers of any
-        // common shape; what both decline, the exact path reads.
-        const char* fastEnd = short_decimal::Sum(input.pos, input.block, input.end, total, workspace);
-        if (fastEnd == input.pos) fastEnd = decimal_scan::Sum(input.pos, input.block, input.end, total);
+        // The fast path sums what it can; what it declines, the exact path reads.
+        const char* const fastEnd = number_scan::Sum(input.pos, input.block, input.end, total, workspace);
         if (fastEnd != input.pos) {
             input.pos = fastEnd;
             continue;
@@ -456,7 +453,7 @@ SumOutcome SumNumbers(std::istream& in, char* block, std::size_t blockSize)
             // Cut short by the end of what was read: at a failed read, that is no text of the file's.
             if (input.failed && token.end == input.end) return Finished(input, total);
             return {total, SumEnd::InvalidText,
-                    1 + input.lineFeeds + short_decimal::CountLineFeeds(input.block, input.pos)};
+                    1 + input.lineFeeds + number_scan::CountLineFeeds(input.block, input.pos)};
         }
         total = total + token.value;
         input.pos = token.end;
