@@ -210,6 +210,7 @@ const std::vector<Row>& Rows()
         {"rounding up across a power of two, past the x87 powers", "7.8886090522101180e-31", 0x1p-100f, 0},
         // Rounded to double first and then divided, it would give 0x1.8ded9ap+6.
         {"16 digits above 2^53 are not exact", "99.48203659057617", 0x1.8ded9cp+6f, 0},
+        {"16 digits above 2^53 are not exact, with an exponent", "9948203659057617e-14", 0x1.8ded9cp+6f, 0},
         // 1.00000001 narrows to 1, and 16777216 + 1 ties to 16777216; in double first, 16777218.
         {"each value narrowed before it is added", "16777216 1.00000001", 16777216.0f, 0},
         {"each value narrowed before it is added, with an exponent", "16777216 1.00000001e0", 16777216.0f, 0},
