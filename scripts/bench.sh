@@ -119,14 +119,14 @@ speed() {  # file, goal for (program - fixed cost) / floor
   echo "  last sum: $(sed -n "s/^result //p" <<<"$out")"
 }
 
-speed numbers.txt 2.0
-speed digits.txt 2.0
-speed g17.txt 2.5
+speed numbers.txt 1.7
+speed digits.txt 1.8
+speed g17.txt 2.3
 speed sci.txt 2.0
-speed int10.txt 2.0
-speed int19.txt 2.5
+speed int10.txt 1.9
+speed int19.txt 2.3
 speed int20.txt 3.0
-speed g9-crlf.txt 2.0
+speed g9-crlf.txt 1.9
 speed mixed.txt 2.5
 
 if [ ${#only[@]} -gt 0 ]; then exit 0; fi
