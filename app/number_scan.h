@@ -7,10 +7,11 @@
 //
 // Finding one. Sixteen bytes loaded where a number starts give, by compares and bit
 // masks, its length (the first byte below '!' or above 0x7F), its point and its digits.
-// Eight one-digit numbers each followed by one blank go as one entry. A short decimal,
-// up to 8 + 7 digits and no exponent, is loaded again as the 16 bytes from 8 before its
-// point (or its end): its integer digits stand at the top of the lower half and its
-// fraction digits at the start of the upper half, and a mask keeps just those. Any other
+// Eight one-digit numbers each followed by one blank go as one entry. An integer of up
+// to 15 digits is loaded again as the 16 bytes that end with it. A short decimal, up to
+// 8 + 7 digits and no exponent, is loaded again as the 16 bytes from 8 before its point:
+// its integer digits stand at the top of the lower half and its fraction digits at the
+// start of the upper half, and a mask keeps just those. Any other
 // number takes 32 bytes and a few more tests of the masks for its grammar (an exponent
 // mark, its sign and digits), without a loop over its characters; its significant
 // digits, at most the first 19, are loaded again as the 16 or 32 bytes that end with the
@@ -26,7 +27,8 @@
 // a run finds waits in its batch, as floats, until the run ends; the first run's batch is
 // added before the second's, each in order.
 //
-// Why it is exact. A short decimal is I * 10^7 + F (F as seven fraction digits) over
+// Why it is exact. An integer of up to 15 digits is high * 10^8 + low < 10^15, exact in
+// double. A short decimal is I * 10^7 + F (F as seven fraction digits) over
 // 10^7: I < 10^8 and F < 10^7, so the dividend is below 10^15 and exact in double, and
 // the one division rounds once, to the nearest double. For the others, w * 10^q is the
 // number's value exactly, or, past 19 digits, the value lies in [w, w + 1) * 10^q:
@@ -222,8 +224,20 @@ inline bool Magnitude(std::uint64_t w, int q, bool bounded, double& magnitude)
         const unsigned points = Mask(_mm_cmpeq_epi8(low, pointChar)) & ((1u << length) - 1);
         const unsigned anchor = points != 0 ? LowestBit(points) : length;
         const unsigned digitBytes = ((1u << length) - 1) & ~leadingSign & ~points;
-        if ((lowDigits & digitBytes) == digitBytes && digitBytes != 0 && (points & (points - 1)) == 0 &&
-            anchor - leadingSign <= 8 && length - anchor <= 8 && IsBlank(p[length])) {
+        const bool plain = (lowDigits & digitBytes) == digitBytes && digitBytes != 0 && IsBlank(p[length]);
+        if (plain && points == 0) {
+            // An integer of up to 15 digits: the 16 bytes that end with it, its digits kept.
+            // high * 10^8 + low < 10^15 is exact in double.
+            const __m128i values = _mm_sub_epi8(Load(p + length - 16), zeroChar);
+            const __m128d parts =
+                _mm_cvtepi32_pd(EightDigitValues(_mm_and_si128(values, Load(kEdges.byte + 16 + length - leadingSign))));
+            found.value = static_cast<float>(
+                (_mm_cvtsd_f64(parts) * 1e8 + _mm_cvtsd_f64(_mm_unpackhi_pd(parts, parts))) * kSigns[*p == '-']);
+            found.kind = kValue;
+            pos = SkipBlanks(p + length + 1);
+            return true;
+        }
+        if (plain && (points & (points - 1)) == 0 && anchor - leadingSign <= 8 && length - anchor <= 8) {
             const unsigned fractionDigits = points != 0 ? length - anchor - 1 : 0;
             const __m128i values = _mm_sub_epi8(Load(p + anchor - 8), zeroChar);
             const __m128i keep =
