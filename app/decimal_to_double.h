@@ -113,13 +113,13 @@ inline bool Convert(std::uint64_t w, int q, double& value)
         value = ScaleExactly(ToDouble(w), q);
         return true;
     }
-    if (HasX87Step(w, q)) {
-        value = ScaleOnX87(w, q);
-        return true;
-    }
-    // An integer of 2^63 or more: ToDouble rounds it once.
+    // An integer: ToDouble rounds it once, without the x87 unit's trip through memory.
     if (q == 0) {
         value = ToDouble(w);
+        return true;
+    }
+    if (HasX87Step(w, q)) {
+        value = ScaleOnX87(w, q);
         return true;
     }
     return ByProduct(w, q, value);
