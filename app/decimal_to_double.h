@@ -1,10 +1,42 @@
 // The nearest double to a decimal number given as its significant digits and its
 // decimal exponent: w * 10^q, w of up to 19 digits. Plain C++, no platform header.
+//
+// The x87 unit takes part (its step below, and the standard library's own conversion on
+// the reader's exact path), so the result would depend on the x87 control word of the
+// calling thread: a thread may run at 24, 53 or 64 bits of precision, and at 64 bits
+// every x87 operation rounds twice on its way to a double. Callers hold an
+// X87DoublePrecision for as long as they convert.
 #pragma once
 
 #include <cstdint>
+#include <limits>
 
 namespace decimal_to_double {
+
+// Sets the x87 control word to 53 bits of precision, rounding to nearest and every
+// exception masked, and gives the thread its own word back when it ends, also when an
+// exception passes. At 53 bits an x87 multiplication or division of exact operands is
+// rounded once, straight to the nearest double (the exponent range is wider than a
+// double's, which matters only outside the normal doubles, where the x87 step is not used).
+class X87DoublePrecision {
+public:
+    X87DoublePrecision()
+    {
+        __asm__ volatile("fnstcw %0" : "=m"(saved_) : : "memory");
+        const std::uint16_t word = kControlWord;
+        __asm__ volatile("fldcw %0" : : "m"(word) : "memory");
+    }
+    ~X87DoublePrecision() { __asm__ volatile("fldcw %0" : : "m"(saved_) : "memory"); }
+    X87DoublePrecision(const X87DoublePrecision&) = delete;
+    X87DoublePrecision& operator=(const X87DoublePrecision&) = delete;
+    X87DoublePrecision(X87DoublePrecision&&) = delete;
+    X87DoublePrecision& operator=(X87DoublePrecision&&) = delete;
+
+    static constexpr std::uint16_t kControlWord = 0x027F;
+
+private:
+    std::uint16_t saved_ = 0;
+};
 
 // 10^0 .. 10^22 are exact doubles.
 inline constexpr double kExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
@@ -15,6 +47,34 @@ constexpr std::uint64_t kExactMantissaLimit = std::uint64_t{1} << 53;
 constexpr unsigned kMostDigits = 19;
 
 inline bool HasExactPower(int q) { return q >= -kLargestExactPower && q <= kLargestExactPower; }
+
+// 10^0 .. 10^27 are exact in the x87 format's 64-bit significand: 10^27 = 5^27 * 2^27
+// and 5^27 < 2^63.
+static_assert(std::numeric_limits<long double>::digits == 64, "the x87 step needs the 80-bit format");
+inline constexpr long double kX87PowersOfTen[] = {1e0L,  1e1L,  1e2L,  1e3L,  1e4L,  1e5L,  1e6L,  1e7L,  1e8L,  1e9L,
+                                                  1e10L, 1e11L, 1e12L, 1e13L, 1e14L, 1e15L, 1e16L, 1e17L, 1e18L, 1e19L,
+                                                  1e20L, 1e21L, 1e22L, 1e23L, 1e24L, 1e25L, 1e26L, 1e27L};
+constexpr int kLargestX87Power = 27;
+constexpr std::uint64_t kX87MantissaLimit = std::uint64_t{1} << 63;
+
+inline bool HasX87Step(std::uint64_t w, int q)
+{
+    return w < kX87MantissaLimit && q >= -kLargestX87Power && q <= kLargestX87Power;
+}
+
+// w * 10^q for HasX87Step(w, q), under X87DoublePrecision. The x87 unit loads w exactly
+// (a signed 64-bit integer) and 10^|q| is exact, so the one multiplication or division,
+// rounded at 53 bits, gives the nearest double: one rounding, no tie to tell. The
+// result lies between 10^-27 and 2^63 * 10^27, among the normal doubles, where the
+// x87 unit's wider exponent changes nothing.
+inline double ScaleOnX87(std::uint64_t w, int q)
+{
+    const auto exact = static_cast<long double>(static_cast<std::int64_t>(w));
+    // Each branch is one operation on exact operands: w * 1, rounded to 53 bits, followed
+    // by a division would round twice.
+    if (q >= 0) return static_cast<double>(exact * kX87PowersOfTen[q]);
+    return static_cast<double>(exact / kX87PowersOfTen[-q]);
+}
 
 // w * 10^q for an exact double w and HasExactPower(q). One of the two powers is 1, so
 // this is one correctly rounded operation, a multiplication or a division, without a
@@ -46,15 +106,20 @@ bool ByProduct(std::uint64_t w, int q, double& value);
 
 // The nearest double to w * 10^q, true; or false when it takes an exact reading of the
 // number's text to tell (a rare case, such as a point halfway between two doubles).
+// Under X87DoublePrecision.
 inline bool Convert(std::uint64_t w, int q, double& value)
 {
     if (w <= kExactMantissaLimit && HasExactPower(q)) {
         value = ScaleExactly(ToDouble(w), q);
         return true;
     }
-    // An integer: ToDouble rounds it once.
+    // An integer: ToDouble rounds it once, without the x87 unit's trip through memory.
     if (q == 0) {
         value = ToDouble(w);
+        return true;
+    }
+    if (HasX87Step(w, q)) {
+        value = ScaleOnX87(w, q);
         return true;
     }
     return ByProduct(w, q, value);

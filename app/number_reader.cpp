@@ -7,9 +7,8 @@
 #include <limits>
 #include <system_error>
 
-#include "decimal_scan.h"
 #include "decimal_to_double.h"
-#include "short_decimal.h"
+#include "number_scan.h"
 
 // Each addition and each narrowing must round to float exactly once; an x87 build
 // would keep excess precision in registers and give other sums.
@@ -58,10 +57,14 @@ constexpr std::ptrdiff_t kDirectTextLimit = 100;
 // Past this many significant digits the rest can only matter as "is any of them not
 // zero": a point halfway between two doubles has at most 767 significant digits.
 constexpr int kKeptDigits = 800;
-// Far beyond any decimal exponent a finite double or its rounding can need.
-constexpr std::int64_t kExponentCap = 1000000000;
-constexpr std::int64_t kOverflowExponent = 310;    // above it: at least 1e310, past the largest double
-constexpr std::int64_t kUnderflowExponent = -330;  // below it: under 1e-330, which rounds to zero
+// The written exponent stops growing here. The count of digits it is combined with
+// is below the bytes a stream can deliver in years (10^16), so a capped exponent still
+// gives a decimal exponent beyond 10^16 in its own direction, and a value of 0 or inf;
+// below the cap the sum is exact. (10 * kExponentCap + 9 fits in 64 bits.)
+constexpr std::int64_t kExponentCap = 100000000000000000;
+// The value is 0.d1d2... * 10^e with d1 not zero, so it lies in [10^(e-1), 10^e).
+constexpr std::int64_t kOverflowExponent = 39;    // above it: at least 10^39, past the largest float
+constexpr std::int64_t kUnderflowExponent = -46;  // below it: under 10^-46, under half the least float
 
 enum class Scan { Complete, Invalid, NeedMore };
 
@@ -213,6 +216,7 @@ float ValueOf(const LongNumber& n)
 {
     if (n.kept == 0) return Narrow(n.negative, 0.0);
     const std::int64_t e = n.pointExponent + (n.exponentNegative ? -n.exponent : n.exponent);
+    // Far outside the float range the exponent alone tells: no digits to compare.
     if (e > kOverflowExponent) return Narrow(n.negative, kInfinity);
     if (e < kUnderflowExponent) return Narrow(n.negative, 0.0);
 
@@ -311,11 +315,21 @@ constexpr int kExponentBound = 100000;
     const char* first = digitsStart;
     while (first < mantissaEnd && (*first == '0' || first == point)) ++first;
     const std::ptrdiff_t significant = (mantissaEnd - first) - (point != nullptr && point >= first ? 1 : 0);
-    if (significant <= static_cast<std::ptrdiff_t>(decimal_to_double::kMostDigits)) {
-        const std::int64_t fractionDigits = point != nullptr ? mantissaEnd - point - 1 : 0;
-        const std::int64_t q10 = std::clamp<std::int64_t>(exponent - fractionDigits, -kExponentBound, kExponentBound);
-        double magnitude = 0.0;
-        if (decimal_to_double::Convert(Mantissa(first, mantissaEnd), static_cast<int>(q10), magnitude))
+    const std::int64_t fractionDigits = point != nullptr ? mantissaEnd - point - 1 : 0;
+    constexpr auto kMost = static_cast<std::ptrdiff_t>(decimal_to_double::kMostDigits);
+    // Past 19 digits, the first 19 (w) are kept, the rest dropped, and the value lies in
+    // [w, w + 1) * 10^q: when both ends round to the same double, so does the value.
+    const std::ptrdiff_t dropped = significant > kMost ? significant - kMost : 0;
+    const char* kept = mantissaEnd;
+    for (std::ptrdiff_t k = 0; k < dropped; --kept)
+        if (kept[-1] != '.') ++k;
+    const std::int64_t q10 =
+        std::clamp<std::int64_t>(exponent - fractionDigits + dropped, -kExponentBound, kExponentBound);
+    const std::uint64_t w = Mantissa(first, kept);
+    double magnitude = 0.0;
+    if (decimal_to_double::Convert(w, static_cast<int>(q10), magnitude)) {
+        double above = magnitude;
+        if (dropped == 0 || (decimal_to_double::Convert(w + 1, static_cast<int>(q10), above) && above == magnitude))
             return {Scan::Complete, q, Narrow(negative, magnitude)};
     }
     return {Scan::Complete, q, ValueOfText(p, q)};
@@ -341,7 +355,7 @@ constexpr char kSentinel = '\0';
 // What a failing read delivered before it failed is kept and read like any data.
 bool Refill(Input& input, const char* keepFrom)
 {
-    input.lineFeeds += short_decimal::CountLineFeeds(input.block, keepFrom);
+    input.lineFeeds += number_scan::CountLineFeeds(input.block, keepFrom);
     const auto kept = static_cast<std::size_t>(input.end - keepFrom);
     std::memmove(input.block, keepFrom, kept);
     input.pos = input.block;
@@ -396,9 +410,10 @@ SumOutcome Finished(const Input& input, float total)
 // NOLINTNEXTLINE(readability-non-const-parameter): the block is written, through `input`
 SumOutcome SumNumbers(std::istream& in, char* block, std::size_t blockSize)
 {
+    const decimal_to_double::X87DoublePrecision precision;
     Input input{in, block, std::max(blockSize, kMinimumBlockSize), block, block, false, false, 0};
     float total = 0.0f;
-    short_decimal::Workspace workspace{};
+    number_scan::Workspace workspace{};
 
     while (input.end - input.pos < kByteOrderMarkSize && Refill(input, input.pos)) {
     }
@@ -418,10 +433,8 @@ SumOutcome SumNumbers(std::istream& in, char* block, std::size_t blockSize)
             if (!Refill(input, input.end)) return Finished(input, total);
         }
 
-        // The fast paths sum what they can: short decimals first, then numbers of any
-        // common shape; what both decline, the exact path reads.
-        const char* fastEnd = short_decimal::Sum(input.pos, input.block, input.end, total, workspace);
-        if (fastEnd == input.pos) fastEnd = decimal_scan::Sum(input.pos, input.block, input.end, total);
+        // The fast path sums what it can; what it declines, the exact path reads.
+        const char* const fastEnd = number_scan::Sum(input.pos, input.block, input.end, total, workspace);
         if (fastEnd != input.pos) {
             input.pos = fastEnd;
             continue;
@@ -440,7 +453,7 @@ SumOutcome SumNumbers(std::istream& in, char* block, std::size_t blockSize)
             // Cut short by the end of what was read: at a failed read, that is no text of the file's.
             if (input.failed && token.end == input.end) return Finished(input, total);
             return {total, SumEnd::InvalidText,
-                    1 + input.lineFeeds + short_decimal::CountLineFeeds(input.block, input.pos)};
+                    1 + input.lineFeeds + number_scan::CountLineFeeds(input.block, input.pos)};
         }
         total = total + token.value;
         input.pos = token.end;

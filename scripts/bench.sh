@@ -26,14 +26,15 @@ set -euo pipefail
 speed_names=()
 declare -A speed_goal speed_about speed_maker
 speed_file() { speed_names+=("$1"); speed_goal[$1]=$2; speed_about[$1]=$3; speed_maker[$1]=$4; }
-speed_file numbers.txt 2.0 '25 million numbers (%.6f, uniform in [-1000, 1000]), about 285 MB' 'BEGIN { srand(20261222); for (i = 0; i < 25000000; i++) printf "%.6f\n", rand() * 2000 - 1000 }'
-speed_file digits.txt 2.0 '50 million one-digit numbers, one a line, 100 MB' 'BEGIN { srand(20261222); for (i = 0; i < 50000000; i++) printf "%d\n", int(rand() * 10) }'
+speed_file numbers.txt 1.7 '25 million numbers (%.6f, uniform in [-1000, 1000]), about 285 MB' 'BEGIN { srand(20261222); for (i = 0; i < 25000000; i++) printf "%.6f\n", rand() * 2000 - 1000 }'
+speed_file digits.txt 1.8 '50 million one-digit numbers, one a line, 100 MB' 'BEGIN { srand(20261222); for (i = 0; i < 50000000; i++) printf "%d\n", int(rand() * 10) }'
 # Magnitudes spread over twelve decades, signs of both kinds.
-speed_file g17.txt 2.5 '10 million round-trip doubles (%.17g) of magnitudes 1e-6 to 1e6' 'BEGIN { srand(20261223); for (i = 0; i < 10000000; i++) printf "%.17g\n", (rand() * 2 - 1) * 10 ^ int(rand() * 12 - 6) }'
+speed_file g17.txt 2.3 '10 million round-trip doubles (%.17g) of magnitudes 1e-6 to 1e6' 'BEGIN { srand(20261223); for (i = 0; i < 10000000; i++) printf "%.17g\n", (rand() * 2 - 1) * 10 ^ int(rand() * 12 - 6) }'
 speed_file sci.txt 2.0 '10 million numbers in scientific notation (%e)' 'BEGIN { srand(20261223); for (i = 0; i < 10000000; i++) printf "%e\n", (rand() * 2 - 1) * 10 ^ int(rand() * 12 - 6) }'
-speed_file int10.txt 2.0 '10 million integers of 10 digits' 'BEGIN { srand(20261223); for (i = 0; i < 10000000; i++) printf "%.0f\n", 1000000000 + int(rand() * 9000000000) }'
-speed_file int19.txt 2.5 '10 million integers of 19 digits' 'BEGIN { srand(20261223); for (i = 0; i < 10000000; i++) printf "%.0f\n", 1e18 + rand() * 8e18 }'
-speed_file g9-crlf.txt 2.0 '10 million round-trip floats (%.9g), CR LF line ends' 'BEGIN { srand(20261223); for (i = 0; i < 10000000; i++) printf "%.9g\r\n", (rand() * 2 - 1) * 10 ^ int(rand() * 12 - 6) }'
+speed_file int10.txt 1.9 '10 million integers of 10 digits' 'BEGIN { srand(20261223); for (i = 0; i < 10000000; i++) printf "%.0f\n", 1000000000 + int(rand() * 9000000000) }'
+speed_file int19.txt 2.3 '10 million integers of 19 digits' 'BEGIN { srand(20261223); for (i = 0; i < 10000000; i++) printf "%.0f\n", 1e18 + rand() * 8e18 }'
+speed_file int20.txt 3.0 '10 million integers of 20 digits, as 64-bit values of 10^19 and more' 'BEGIN { srand(20261223); for (i = 0; i < 10000000; i++) printf "%d%09d%05d%05d\n", 1 + int(rand() * 9), int(rand() * 1e9), int(rand() * 1e5), int(rand() * 1e5) }'
+speed_file g9-crlf.txt 1.9 '10 million round-trip floats (%.9g), CR LF line ends' 'BEGIN { srand(20261223); for (i = 0; i < 10000000; i++) printf "%.9g\r\n", (rand() * 2 - 1) * 10 ^ int(rand() * 12 - 6) }'
 speed_file mixed.txt 2.5 '10 million numbers of all the shapes above, blanks and tabs between' 'BEGIN { srand(20261223); split("%.17g %e %.6f %.9g %d %.3f", f, " "); split(" |\t|\n|  |\r\n", g, "|")
   for (i = 0; i < 10000000; i++) { x = (rand() * 2 - 1) * 10 ^ int(rand() * 8 - 3); k = 1 + int(rand() * 6)
     printf f[k] g[1 + int(rand() * 5)], (k == 5 ? int(x * 1000) : x) } }'

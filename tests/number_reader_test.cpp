@@ -16,6 +16,7 @@
 #include <windows.h>
 
 #include "number_reader.h"
+#include "x87_control.h"
 
 namespace {
 
@@ -27,6 +28,13 @@ std::uint32_t Bits(float f)
     std::uint32_t bits = 0;
     std::memcpy(&bits, &f, sizeof bits);
     return bits;
+}
+
+float FloatOfBits(std::uint32_t bits)
+{
+    float f = 0.0f;
+    std::memcpy(&f, &bits, sizeof f);
+    return f;
 }
 
 struct Row {
@@ -196,6 +204,57 @@ const std::vector<Row>& Rows()
         {"cut-off byte-order mark", "\xEF\xBB", 0.0f, 1},
         {"lines counted by line feeds only", "1\r2\r\n3\n\n\rx", 6.0f, 4},
         {"invalid text after a long number", "1" + Repeat('0', 3000) + " 1\n-", kInf, 2},
+
+        // Faults that once got past the tests.
+        {"rounding up across a power of two", "9007199254740991.9", 0x1p+53f, 0},
+        {"rounding up across a power of two, past the x87 powers", "7.8886090522101180e-31", 0x1p-100f, 0},
+        // Rounded to double first and then divided, it would give 0x1.8ded9ap+6.
+        {"16 digits above 2^53 are not exact", "99.48203659057617", 0x1.8ded9cp+6f, 0},
+        {"16 digits above 2^53 are not exact, with an exponent", "9948203659057617e-14", 0x1.8ded9cp+6f, 0},
+        // 1.00000001 narrows to 1, and 16777216 + 1 ties to 16777216; in double first, 16777218.
+        {"each value narrowed before it is added", "16777216 1.00000001", 16777216.0f, 0},
+        {"each value narrowed before it is added, with an exponent", "16777216 1.00000001e0", 16777216.0f, 0},
+        {"exponent past 2^32", "1e4294967297", kInf, 0},
+        {"exponent past 2^64", "1e18446744073709551626 1e-18446744073709551626", kInf, 0},
+        {"control byte glued after an exponent", "1.5e3\x01 2", 1500.0f, 1},
+        {"control byte glued after a short decimal", "1.5\x01 2", 1.5f, 1},
+        {"plus sign on a long number", "+1234567890123456789012345", 0x1.056e1p+80f, 0},
+        {"plus sign on a number only the exact reading tells", "+143635977099804680.0001", 0x1.fe4c2ap+56f, 0},
+        {"plus sign on a very long number", "+1" + Repeat('0', 150) + "e-150", 1.0f, 0},
+        {"two points in a short decimal", "1.5.12345678", 0x1.9f9adep+0f, 0},
+        {"two points in a shorter decimal", "1.5.1234", 0x1.9f9724p+0f, 0},
+        // At 64 bits of x87 precision the standard conversion rounds twice here.
+        {"long number rounded once at every precision", Repeat('0', 300000) + "7572439400234191e22",
+         FloatOfBits(0x7e63dff3), 0},
+        // Halfway between two doubles, the lower one halfway between two floats with an
+        // even one below: rounded straight to float, at 24 bits, the upper float.
+        {"x87 step, midpoint at 10^-3", "8974903516594176500e-3", 0x1.fe2a08p+52f, 0},
+        {"x87 step, midpoint at 10^-1", "167100174785576970e-1", 0x1.daed6p+53f, 0},
+        {"x87 step, midpoint at 10^1", "14363597709980468e1", 0x1.fe4c28p+56f, 0},
+        {"x87 step, midpoint at 10^9", "15910910170e9", 0x1.b99dd0p+63f, 0},
+        // Just above such a midpoint, by less than the x87 format can hold: at 64 bits the
+        // x87 unit lands on the midpoint, and the tie gives the float below.
+        {"x87 step, just above a midpoint at 10^-27", "7712869010134682785e-27", 0x1.09031ep-27f, 0},
+        {"x87 step, just above a midpoint at 10^-23", "8832765524857678197e-23", 0x1.72791ap-14f, 0},
+        {"x87 step, just above a midpoint at 10^-20", "6786157563328743675e-20", 0x1.15f606p-4f, 0},
+        {"x87 step, just above a midpoint at 10^5", "8149010963859810246e5", 0x1.591fc2p+79f, 0},
+        {"x87 step, just above a midpoint at 10^10", "8536125570366108933e10", 0x1.13d12ep+96f, 0},
+        {"x87 step, just above a midpoint at 10^14", "5166813746769259753e14", 0x1.9796fap+108f, 0},
+        {"x87 step, just above a midpoint at 10^19", "6519716931033698473e19", 0x1.886426p+125f, 0},
+        // The x87 step loads w as a signed 64-bit integer.
+        {"w just below 2^63", "9223372036854775807e-5", 0x1.4f8b58p+46f, 0},
+        {"w at 2^63", "9223372036854775808e-5", 0x1.4f8b58p+46f, 0},
+        {"w just above 2^63", "9223372036854775809e5", 0x1.86a0p+79f, 0},
+        {"w near 2^63, negative", "-9223372036854775807e27", -kInf, 0},
+        // More than 19 digits around a midpoint of doubles: the first 19 and their
+        // successor fall on either side of it, so only the exact reading tells.
+        {"20 digits or more, just above a midpoint", "143635977099804680.0001", 0x1.fe4c2ap+56f, 0},
+        {"20 digits or more, just below a midpoint", "143635977099804679.9999", 0x1.fe4c28p+56f, 0},
+        {"25 digits, just above a midpoint", "8974903516594176.500000001", 0x1.fe2a0ap+52f, 0},
+        {"25 digits, just below a midpoint", "8974903516594176.499999999", 0x1.fe2a08p+52f, 0},
+        {"25 digits, just above a midpoint, integer", "1436359770998046800000001e-7", 0x1.fe4c2ap+56f, 0},
+        {"20 digits, truncation and successor agree", "12345678901234567890.5", 0x1.56a954p+63f, 0},
+        {"20 nines and more", "999999999999999999999.9e-2", 0x1.158e46p+63f, 0},
     };
     return rows;
 }
@@ -217,7 +276,9 @@ SumOutcome ReadThroughFile(const Row& row, std::size_t blockSize)
         std::ifstream in(path);
         EXPECT_TRUE(in.is_open());
         std::vector<char> block(blockSize);
+        const std::uint16_t callers = x87::ControlWord();
         outcome = SumNumbers(in, block.data(), block.size());
+        EXPECT_EQ(x87::ControlWord(), callers) << "the caller's x87 control word comes back";
     }
     std::remove(path.c_str());
     return outcome;
@@ -240,12 +301,17 @@ void ExpectOutcome(const Row& row, const SumOutcome& outcome)
 // Small blocks put numbers across block boundaries, in both the short and the long way.
 const std::size_t kBlockSizes[] = {kMinimumBlockSize, 17, 61, kProgramBlockSize};
 
+// Every row at each x87 precision that the calling thread may have: the sums must not
+// depend on it.
 TEST(Reading, sums_numbers_by_the_rules)
 {
-    for (const Row& row : Rows()) {
-        for (std::size_t blockSize : kBlockSizes) {
-            SCOPED_TRACE(std::string(row.name) + ", block of " + std::to_string(blockSize));
-            ExpectOutcome(row, ReadThroughFile(row, blockSize));
+    for (const x87::Precision& precision : x87::kPrecisions) {
+        const x87::ScopedPrecision scoped(precision);
+        for (const Row& row : Rows()) {
+            for (std::size_t blockSize : kBlockSizes) {
+                SCOPED_TRACE(std::string(row.name) + ", block of " + std::to_string(blockSize) + ", " + precision.name);
+                ExpectOutcome(row, ReadThroughFile(row, blockSize));
+            }
         }
     }
 }
@@ -256,15 +322,37 @@ TEST(Reading, sums_numbers_by_the_rules_amid_other_numbers)
 {
     std::string zeros;
     for (int k = 0; k < 400; ++k) zeros += "0 ";
-    for (const Row& row : Rows()) {
-        if (row.content.rfind("\xEF\xBB\xBF", 0) == 0) continue;  // a mark only at the very start
-        std::string content = zeros;
-        content.append(row.content).append(" ").append(zeros);
-        const Row padded{row.name, content, row.total, row.invalidLine};
-        for (std::size_t blockSize : {std::size_t{61}, std::size_t{1500}, kProgramBlockSize}) {
-            SCOPED_TRACE(std::string(row.name) + ", amid zeros, block of " + std::to_string(blockSize));
-            ExpectOutcome(padded, ReadThroughFile(padded, blockSize));
+    for (const x87::Precision& precision : x87::kPrecisions) {
+        const x87::ScopedPrecision scoped(precision);
+        for (const Row& row : Rows()) {
+            if (row.content.rfind("\xEF\xBB\xBF", 0) == 0) continue;  // a mark only at the very start
+            std::string content = zeros;
+            content.append(row.content).append(" ").append(zeros);
+            const Row padded{row.name, content, row.total, row.invalidLine};
+            for (std::size_t blockSize : {std::size_t{61}, std::size_t{1500}, kProgramBlockSize}) {
+                SCOPED_TRACE(std::string(row.name) + ", amid zeros, block of " + std::to_string(blockSize) + ", " +
+                             precision.name);
+                ExpectOutcome(padded, ReadThroughFile(padded, blockSize));
+            }
         }
+    }
+}
+
+// One-digit numbers go eight at a time where they can; a batch must not run into the
+// numbers that come after its run or past the end of the data. Numbers of three bytes
+// before them shift every batch against those edges.
+TEST(Reading, one_digit_numbers_up_to_every_edge)
+{
+    for (int shift = 0; shift < 16; ++shift) {
+        const std::string content = Lines("12 ", static_cast<std::size_t>(shift)) + Lines("1 2 ", 400);
+        const Row row{"one-digit numbers", content, static_cast<float>(12 * shift + 1200), 0};
+        for (std::size_t blockSize = 700; blockSize < 716; ++blockSize) {
+            SCOPED_TRACE(std::to_string(shift) + " numbers of three bytes first, block of " +
+                         std::to_string(blockSize));
+            ExpectOutcome(row, ReadThroughFile(row, blockSize));
+        }
+        SCOPED_TRACE(std::to_string(shift) + " numbers of three bytes first, program's block");
+        ExpectOutcome(row, ReadThroughFile(row, kProgramBlockSize));
     }
 }
 
@@ -388,6 +476,54 @@ TEST(Reading, number_across_many_blocks)
     }
 }
 
+// "0.", a billion zeros and "1e1000000005", made as it is read: 10^(1000000005 - 1000000001).
+class BillionZeros : public std::streambuf {
+public:
+    BillionZeros() : zeros_(kChunk, '0') {}
+
+protected:
+    int_type underflow() override
+    {
+        if (gptr() < egptr()) return traits_type::to_int_type(*gptr());
+        if (part_ == 0) {
+            Deliver(head_, sizeof head_ - 1);
+        } else if (zerosLeft_ > 0) {
+            const std::size_t n = std::min(zerosLeft_, kChunk);
+            zerosLeft_ -= n;
+            Deliver(zeros_.data(), n);
+            return traits_type::to_int_type(*gptr());
+        } else if (part_ == 1) {
+            Deliver(tail_, sizeof tail_ - 1);
+        } else {
+            return traits_type::eof();
+        }
+        ++part_;
+        return traits_type::to_int_type(*gptr());
+    }
+
+private:
+    void Deliver(char* from, std::size_t n) { setg(from, from, from + n); }
+
+    static constexpr std::size_t kChunk = 1 << 20;
+    char head_[3] = "0.";
+    char tail_[13] = "1e1000000005";
+    std::vector<char> zeros_;
+    std::size_t zerosLeft_ = 1000000000;
+    int part_ = 0;
+};
+
+// The written exponent and the count of digits are combined before any limit applies:
+// an exponent capped at 10^9 on its own would make this 0.1.
+TEST(Reading, exponent_and_digit_count_combine_before_any_cap)
+{
+    BillionZeros generated;
+    std::istream in(&generated);
+    std::vector<char> block(kProgramBlockSize);
+    const SumOutcome outcome = SumNumbers(in, block.data(), block.size());
+    EXPECT_EQ(outcome.end, SumEnd::EndOfData);
+    EXPECT_EQ(outcome.total, 10000.0f);
+}
+
 // A file whose device fails once `failAfter` bytes have been delivered, as a dropped network
 // share or a pulled drive does: it delivers in chunks, as the system does, and throws when
 // the device fails, as the file stream's buffer does (the stream then turns bad, or
@@ -425,7 +561,11 @@ SumOutcome ReadFailingFile(const std::string& text, std::size_t failAfter, std::
     std::istream in(&file);
     if (throwWhenBad) in.exceptions(std::ios::badbit);
     std::vector<char> block(blockSize);
-    return SumNumbers(in, block.data(), block.size());
+    // At a precision other than the reader's own, which it must give back.
+    const x87::ScopedPrecision scoped(x87::kPrecisions[2]);
+    const SumOutcome outcome = SumNumbers(in, block.data(), block.size());
+    EXPECT_EQ(x87::ControlWord(), x87::kPrecisions[2].controlWord) << "the caller's x87 control word comes back";
+    return outcome;
 }
 
 TEST(Reading, read_error_is_reported_not_summed)

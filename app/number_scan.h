@@ -1,0 +1,449 @@
+// The reader's fast path: numbers of every common shape, found with SSE2 in two runs
+// side by side, so that two are found and converted at a time. Only number_reader.cpp
+// includes it; whatever it declines, the exact path reads.
+//
+// The shape. "[sign] digits [. digits] [e [sign] digits]" of up to 31 bytes, with at
+// most four exponent digits, followed by white space.
+//
+// Finding one. Sixteen bytes loaded where a number starts give, by compares and bit
+// masks, its length (the first byte below '!' or above 0x7F), its point and its digits.
+// Eight one-digit numbers each followed by one blank go as one entry. An integer of up
+// to 15 digits is loaded again as the 16 bytes that end with it. A short decimal, up to
+// 8 + 7 digits and no exponent, is loaded again as the 16 bytes from 8 before its point:
+// its integer digits stand at the top of the lower half and its fraction digits at the
+// start of the upper half, and a mask keeps just those. Any other
+// number takes 32 bytes and a few more tests of the masks for its grammar (an exponent
+// mark, its sign and digits), without a loop over its characters; its significant
+// digits, at most the first 19, are loaded again as the 16 or 32 bytes that end with the
+// last of them, the bytes before the first are cleared, and the integer digits are moved
+// on by one byte to close the gap of the point. Multiply-adds by 10, 100 and 10000 turn
+// the lanes into 8-digit values, and those into I and F for a short decimal or into w
+// for the others, with q the written exponent less the fraction digits, plus the digits
+// dropped after the 19th.
+//
+// Two runs. The data is taken in spans of kSpan bytes, each read as two runs, the second
+// from the first number after the span's middle; a step of one and a step of the other
+// alternate, so that neither waits on the other's loads, divisions and conversions. What
+// a run finds waits in its batch, as floats, until the run ends; the first run's batch is
+// added before the second's, each in order.
+//
+// Why it is exact. An integer of up to 15 digits is high * 10^8 + low < 10^15, exact in
+// double. A short decimal is I * 10^7 + F (F as seven fraction digits) over
+// 10^7: I < 10^8 and F < 10^7, so the dividend is below 10^15 and exact in double, and
+// the one division rounds once, to the nearest double. For the others, w * 10^q is the
+// number's value exactly, or, past 19 digits, the value lies in [w, w + 1) * 10^q:
+// - with at most 15 digits, w is exact in double (two 8-digit values, high * 10^8 + low
+//   < 10^15), and with |q| <= 22 so is 10^|q|: one multiplication or one division (the
+//   other power is 1, exact) rounds once, to the nearest double.
+// - otherwise decimal_to_double::Convert gives the nearest double, or declines.
+// - past 19 digits, w and w + 1 are converted: when both give the same double, so does
+//   every value between them, since rounding keeps order; else the path declines.
+// The double is then narrowed to float, which is the reader's rule, nearest double then
+// nearest float; the sign goes on by a multiplication by +1 or -1, which is exact; and
+// the floats are added to the total one at a time, in file order, as on the exact path.
+#pragma once
+
+#include <emmintrin.h>
+
+#include <cstdint>
+
+#include "decimal_to_double.h"
+
+namespace number_scan {
+
+// How far before and after a number's start the path reads; the caller makes sure that
+// these bytes may be read.
+constexpr int kBehind = 32;
+constexpr int kReach = 64;
+
+constexpr int kSpan = 512;
+constexpr int kBatch = kSpan / 2 + 16;  // one-digit numbers: two bytes each
+constexpr unsigned kMostExponentDigits = 4;
+
+inline unsigned LowestBit(unsigned bits) { return static_cast<unsigned>(__builtin_ctz(bits)); }
+
+// White space of the C locale: tab to carriage return, and space.
+inline bool IsBlank(char c) { return c == ' ' || static_cast<unsigned char>(c - '\t') <= '\r' - '\t'; }
+
+inline const char* SkipBlanks(const char* p)
+{
+    while (IsBlank(*p)) ++p;  // the block's sentinel is no white space
+    return p;
+}
+
+inline __m128i Load(const void* at) { return _mm_loadu_si128(static_cast<const __m128i*>(at)); }
+
+// 0xFF in the bytes of `values` (bytes less '0') that are digits: unsigned, at most 9.
+inline __m128i DigitBytes(__m128i values) { return _mm_cmpeq_epi8(_mm_min_epu8(values, _mm_set1_epi8(9)), values); }
+
+// A bit per byte, from each byte's top bit.
+inline unsigned Mask(__m128i bytes) { return static_cast<unsigned>(_mm_movemask_epi8(bytes)); }
+
+inline unsigned Bits(__m128i low, __m128i high) { return Mask(low) | Mask(high) << 16; }
+
+// A bit per byte: white space of the C locale.
+inline unsigned BlankBits(__m128i bytes)
+{
+    const __m128i control = _mm_sub_epi8(bytes, _mm_set1_epi8('\t'));
+    const __m128i isControl = _mm_cmpeq_epi8(_mm_min_epu8(control, _mm_set1_epi8('\r' - '\t')), control);
+    return Mask(_mm_or_si128(isControl, _mm_cmpeq_epi8(bytes, _mm_set1_epi8(' '))));
+}
+
+// The line feeds in [from, to), sixteen bytes at a time. The reader counts them as it
+// leaves a block, not on its way through the numbers.
+inline unsigned long long CountLineFeeds(const char* from, const char* to)
+{
+    unsigned long long count = 0;
+    const __m128i lineFeed = _mm_set1_epi8('\n');
+    while (to - from >= 16) {
+        // Byte counters for up to 255 rounds, then their sum.
+        __m128i counters = _mm_setzero_si128();
+        for (int round = 0; round < 255 && to - from >= 16; ++round, from += 16)
+            counters = _mm_sub_epi8(counters, _mm_cmpeq_epi8(Load(from), lineFeed));
+        const __m128i sums = _mm_sad_epu8(counters, _mm_setzero_si128());
+        count += static_cast<unsigned>(_mm_cvtsi128_si32(sums)) +
+                 static_cast<unsigned>(_mm_cvtsi128_si32(_mm_srli_si128(sums, 8)));
+    }
+    for (; from < to; ++from) count += *from == '\n';
+    return count;
+}
+
+// 32 zeros, 32 0xFF, 32 zeros: the 32 bytes from k on have their last k set, the 32
+// from 64 - k on their first k.
+struct Edges {
+    alignas(32) unsigned char byte[96];
+};
+
+constexpr Edges MakeEdges()
+{
+    Edges e{};
+    for (int i = 32; i < 64; ++i) e.byte[i] = 0xFF;
+    return e;
+}
+
+inline constexpr Edges kEdges = MakeEdges();
+
+// Pairs of lanes (10, 1), then (100, 1), then (10000, 1): 16 digit lanes to two 8-digit values.
+inline __m128i EightDigitValues(__m128i digits, __m128i moreDigits)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i tens = _mm_set1_epi32(0x0001000A);
+    const __m128i pairs0 = _mm_madd_epi16(_mm_unpacklo_epi8(digits, zero), tens);
+    const __m128i pairs1 = _mm_madd_epi16(_mm_unpackhi_epi8(digits, zero), tens);
+    const __m128i pairs2 = _mm_madd_epi16(_mm_unpacklo_epi8(moreDigits, zero), tens);
+    const __m128i pairs3 = _mm_madd_epi16(_mm_unpackhi_epi8(moreDigits, zero), tens);
+    const __m128i hundreds = _mm_set1_epi32(0x00010064);
+    const __m128i fours0 = _mm_madd_epi16(_mm_packs_epi32(pairs0, pairs1), hundreds);
+    const __m128i fours1 = _mm_madd_epi16(_mm_packs_epi32(pairs2, pairs3), hundreds);
+    return _mm_madd_epi16(_mm_packs_epi32(fours0, fours1), _mm_set1_epi32(0x00012710));
+}
+
+// The two 8-digit values of 16 digit lanes: lane 0 the first, lane 1 the second.
+inline __m128i EightDigitValues(__m128i digits)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i pairs0 = _mm_madd_epi16(_mm_unpacklo_epi8(digits, zero), _mm_set1_epi32(0x0001000A));
+    const __m128i pairs1 = _mm_madd_epi16(_mm_unpackhi_epi8(digits, zero), _mm_set1_epi32(0x0001000A));
+    const __m128i fours = _mm_madd_epi16(_mm_packs_epi32(pairs0, pairs1), _mm_set1_epi32(0x00010064));
+    return _mm_madd_epi16(_mm_packs_epi32(fours, zero), _mm_set1_epi32(0x00012710));
+}
+
+// Lanes 0 to `upTo` take the byte of the lane before them (lane 0 a zero), the others
+// keep theirs: the digits before a point at lane `upTo` close its gap.
+inline void CloseGap(__m128i& low, __m128i& high, unsigned upTo)
+{
+    const unsigned char* const moved = kEdges.byte + 64 - (upTo + 1);
+    const __m128i before0 = Load(moved);
+    const __m128i before1 = Load(moved + 16);
+    const __m128i shifted0 = _mm_slli_si128(low, 1);
+    const __m128i shifted1 = _mm_or_si128(_mm_slli_si128(high, 1), _mm_srli_si128(low, 15));
+    low = _mm_or_si128(_mm_and_si128(before0, shifted0), _mm_andnot_si128(before0, low));
+    high = _mm_or_si128(_mm_and_si128(before1, shifted1), _mm_andnot_si128(before1, high));
+}
+
+// The same for one register of 16 lanes.
+inline __m128i CloseGap(__m128i lanes, unsigned upTo)
+{
+    const __m128i before = Load(kEdges.byte + 64 - (upTo + 1));
+    return _mm_or_si128(_mm_and_si128(before, _mm_slli_si128(lanes, 1)), _mm_andnot_si128(before, lanes));
+}
+
+// Both compares, then one "or": a branch here would guess wrong on every other number
+// of a file whose signs or exponent signs vary.
+inline bool IsSign(char c) { return (c == '-') | (c == '+'); }
+
+enum Kind : unsigned char { kOneDigits, kValue };
+
+// What Find found: a number's value, or eight one-digit numbers, a byte each.
+struct Found {
+    std::uint64_t oneDigits;
+    float value;
+    Kind kind;
+};
+
+inline constexpr double kSigns[2] = {1.0, -1.0};
+
+// The nearest double to w * 10^q, or, when `bounded`, to a value in [w, w + 1) * 10^q;
+// false when only the exact path can tell.
+inline bool Magnitude(std::uint64_t w, int q, bool bounded, double& magnitude)
+{
+    if (!decimal_to_double::Convert(w, q, magnitude)) return false;
+    double above = magnitude;
+    return !bounded || (decimal_to_double::Convert(w + 1, q, above) && above == magnitude);
+}
+
+// Finds the number at `pos`, which must start one; false to decline it (another shape,
+// or bytes that the batch would take from beyond `runEnd`). Otherwise `pos` moves on to
+// where the next number starts.
+[[gnu::always_inline]] inline bool Find(const char*& pos, const char* runEnd, Found& found)
+{
+    const char* const p = pos;
+    const __m128i low = Load(p);
+    const __m128i zeroChar = _mm_set1_epi8('0');
+    const __m128i bang = _mm_set1_epi8('!');
+    const __m128i pointChar = _mm_set1_epi8('.');
+    const unsigned lowEnds = Mask(_mm_cmpgt_epi8(bang, low));
+    const unsigned lowDigits = Mask(DigitBytes(_mm_sub_epi8(low, zeroChar)));
+    if (lowEnds == 0xAAAA && lowDigits == 0x5555 && runEnd - p >= 16 && BlankBits(low) == 0xAAAA) {
+        const __m128i values = _mm_and_si128(_mm_sub_epi8(low, zeroChar), _mm_set1_epi16(0x00FF));
+        const __m128i packed = _mm_packus_epi16(values, values);
+        found.oneDigits = std::uint64_t{static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(packed, 4)))}
+                              << 32 |
+                          static_cast<std::uint32_t>(_mm_cvtsi128_si32(packed));
+        found.kind = kOneDigits;
+        pos = SkipBlanks(p + 16);
+        return true;
+    }
+    const unsigned leadingSign = IsSign(*p) ? 1u : 0u;
+    if (lowEnds != 0) {
+        // A short decimal, "[sign] digits [. digits]" with up to 8 + 7 digits: the 16 bytes
+        // from 8 before its point (or its end) hold its integer digits at the top of the
+        // lower half and its fraction digits at the start of the upper half, leading zeros
+        // and all.
+        const unsigned length = LowestBit(lowEnds);
+        const unsigned points = Mask(_mm_cmpeq_epi8(low, pointChar)) & ((1u << length) - 1);
+        const unsigned anchor = points != 0 ? LowestBit(points) : length;
+        const unsigned digitBytes = ((1u << length) - 1) & ~leadingSign & ~points;
+        const bool plain = (lowDigits & digitBytes) == digitBytes && digitBytes != 0 && IsBlank(p[length]);
+        if (plain && points == 0) {
+            // An integer of up to 15 digits: the 16 bytes that end with it, its digits kept.
+            // high * 10^8 + low < 10^15 is exact in double.
+            const __m128i values = _mm_sub_epi8(Load(p + length - 16), zeroChar);
+            const __m128d parts =
+                _mm_cvtepi32_pd(EightDigitValues(_mm_and_si128(values, Load(kEdges.byte + 16 + length - leadingSign))));
+            found.value = static_cast<float>(
+                (_mm_cvtsd_f64(parts) * 1e8 + _mm_cvtsd_f64(_mm_unpackhi_pd(parts, parts))) * kSigns[*p == '-']);
+            found.kind = kValue;
+            pos = SkipBlanks(p + length + 1);
+            return true;
+        }
+        if (plain && (points & (points - 1)) == 0 && anchor - leadingSign <= 8 && length - anchor <= 8) {
+            const unsigned fractionDigits = points != 0 ? length - anchor - 1 : 0;
+            const __m128i values = _mm_sub_epi8(Load(p + anchor - 8), zeroChar);
+            const __m128i keep =
+                _mm_and_si128(Load(kEdges.byte + 24 + anchor - leadingSign), Load(kEdges.byte + 55 - fractionDigits));
+            // I and F, F as seven fraction digits: I * 10^7 + F < 10^15 is exact in double,
+            // and its division by 10^7 rounds once.
+            const __m128d parts =
+                _mm_cvtepi32_pd(EightDigitValues(_mm_and_si128(values, _mm_and_si128(DigitBytes(values), keep))));
+            const double scaled = _mm_cvtsd_f64(parts) * 1e7 + _mm_cvtsd_f64(_mm_unpackhi_pd(parts, parts));
+            found.value = static_cast<float>(scaled / 1e7 * kSigns[*p == '-']);
+            found.kind = kValue;
+            pos = SkipBlanks(p + length + 1);
+            return true;
+        }
+    }
+    const __m128i high = Load(p + 16);
+    const unsigned ends = lowEnds | Mask(_mm_cmpgt_epi8(bang, high)) << 16;
+    unsigned digits = lowDigits | Mask(DigitBytes(_mm_sub_epi8(high, zeroChar))) << 16;
+    if (ends == 0) return false;  // 32 bytes or more
+    const unsigned length = LowestBit(ends);
+    if (!IsBlank(p[length])) return false;  // a control byte or a byte above 0x7F
+    const unsigned inNumber = (1u << length) - 1;
+    digits &= inNumber;
+    const unsigned points = Bits(_mm_cmpeq_epi8(low, pointChar), _mm_cmpeq_epi8(high, pointChar)) & inNumber;
+
+    // The few other bytes, a sign at the start and an exponent with its sign, one by one.
+    // A byte at the start that is no sign stays in `rest` and fails as a mark below.
+    const unsigned rest = inNumber & ~(digits | points) & ~leadingSign;
+    unsigned mantissaEnd = length;
+    int exponent = 0;
+    if (rest != 0) {
+        mantissaEnd = LowestBit(rest);
+        if ((p[mantissaEnd] | 0x20) != 'e') return false;
+        const unsigned exponentSign = IsSign(p[mantissaEnd + 1]) ? 1u : 0u;
+        const unsigned at = mantissaEnd + 1 + exponentSign;
+        if ((rest & (rest - 1)) != exponentSign << (mantissaEnd + 1)) return false;  // more than the exponent's sign
+        const unsigned count = length - at;
+        const unsigned all = ((1u << count) - 1) << at;
+        if (count - 1 >= kMostExponentDigits || (digits & all) != all) return false;
+        for (unsigned k = at; k < length; ++k) exponent = exponent * 10 + (p[k] - '0');
+        const int minus = -static_cast<int>(p[mantissaEnd + 1] == '-');
+        exponent = (exponent ^ minus) - minus;
+    }
+    const unsigned mantissa = ((1u << mantissaEnd) - 1) & ~leadingSign;
+    const unsigned point = points & mantissa;
+    if ((points & ~mantissa) != 0 || (point & (point - 1)) != 0 || (digits & mantissa) == 0)
+        return false;  // a point out of place, two points, or no digit
+
+    // Leading zeros (and a point among them) are no significant digits; with none at all
+    // the span below is empty, and w zero.
+    const unsigned zeros = Bits(_mm_cmpeq_epi8(low, zeroChar), _mm_cmpeq_epi8(high, zeroChar));
+    const unsigned first = LowestBit((digits & mantissa & ~zeros) | 1u << mantissaEnd);
+    const unsigned pointAt = point != 0 ? LowestBit(point) : mantissaEnd;
+    const unsigned pointInside = pointAt > first && pointAt < mantissaEnd ? 1u : 0u;
+    const unsigned significant = mantissaEnd - first - pointInside;
+    // Past 19 digits the last ones are dropped: `end` is one past the last one kept.
+    unsigned end = mantissaEnd;
+    unsigned dropped = 0;
+    if (significant > decimal_to_double::kMostDigits) {
+        dropped = significant - decimal_to_double::kMostDigits;
+        unsigned kept = digits & mantissa & ~((1u << first) - 1);
+        for (unsigned k = 0; k < dropped; ++k) kept &= ~(0x80000000u >> __builtin_clz(kept));
+        end = 32 - static_cast<unsigned>(__builtin_clz(kept));
+    }
+    const int q = exponent - (point != 0 ? static_cast<int>(mantissaEnd - pointAt - 1) : 0) + static_cast<int>(dropped);
+    const unsigned span = end - first;  // the digits kept, and the point if it lies among them
+    const bool gap = pointAt > first && pointAt < end;
+
+    double magnitude = 0.0;
+    if (span <= 16) {
+        // One register: the 16 bytes that end where the kept digits end, the last `span` kept.
+        const __m128i values = _mm_sub_epi8(Load(p + end - 16), zeroChar);
+        __m128i lanes = _mm_and_si128(values, _mm_and_si128(DigitBytes(values), Load(kEdges.byte + 16 + span)));
+        if (gap) lanes = CloseGap(lanes, pointAt + 16 - end);
+        const __m128i eights = EightDigitValues(lanes);
+        if (significant <= 15 && decimal_to_double::HasExactPower(q)) {
+            const __m128d parts = _mm_cvtepi32_pd(eights);
+            magnitude = decimal_to_double::ScaleExactly(
+                _mm_cvtsd_f64(parts) * 1e8 + _mm_cvtsd_f64(_mm_unpackhi_pd(parts, parts)), q);
+        } else {
+            const std::uint64_t w = std::uint64_t{static_cast<std::uint32_t>(_mm_cvtsi128_si32(eights))} * 100000000u +
+                                    static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(eights, 4)));
+            if (!Magnitude(w, q, dropped != 0, magnitude)) return false;
+        }
+    } else {
+        // Two registers: the 32 bytes that end where the kept digits end.
+        const char* const window = p + end - 32;
+        const __m128i values0 = _mm_sub_epi8(Load(window), zeroChar);
+        const __m128i values1 = _mm_sub_epi8(Load(window + 16), zeroChar);
+        const unsigned char* const last = kEdges.byte + span;
+        __m128i lanes0 = _mm_and_si128(values0, _mm_and_si128(DigitBytes(values0), Load(last)));
+        __m128i lanes1 = _mm_and_si128(values1, _mm_and_si128(DigitBytes(values1), Load(last + 16)));
+        if (gap) CloseGap(lanes0, lanes1, pointAt + 32 - end);
+        // Four 8-digit values v0 v1 v2 v3; v0 is zero, and v1 below 1000, as w has 19 digits at most.
+        const __m128i eights = EightDigitValues(lanes0, lanes1);
+        // v2 * 10^8 + v3, and v1 * 10^16 as v1 * low32(10^16) + (v1 * high32(10^16) << 32).
+        const __m128i units = _mm_add_epi64(_mm_mul_epu32(_mm_srli_si128(eights, 8), _mm_cvtsi32_si128(100000000)),
+                                            _mm_srli_si128(eights, 12));
+        const __m128i v1 = _mm_shuffle_epi32(eights, _MM_SHUFFLE(1, 1, 1, 1));
+        const __m128i byParts = _mm_mul_epu32(v1, _mm_set_epi32(0, 0x002386F2, 0, 0x6FC10000));
+        const __m128i w = _mm_add_epi64(units, _mm_add_epi64(byParts, _mm_slli_epi64(_mm_srli_si128(byParts, 8), 32)));
+        if (!Magnitude(std::uint64_t{static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_srli_epi64(w, 32)))} << 32 |
+                           static_cast<std::uint32_t>(_mm_cvtsi128_si32(w)),
+                       q, dropped != 0, magnitude))
+            return false;
+    }
+    found.value = static_cast<float>(magnitude * kSigns[*p == '-']);
+    found.kind = kValue;
+    pos = SkipBlanks(p + length + 1);  // past the white space that ends it, and any more
+    return true;
+}
+
+// The total plus eight one-digit numbers, in order.
+inline __m128 AddOneDigitNumbers(__m128 total, std::uint64_t packed)
+{
+    const __m128i bytes = _mm_unpacklo_epi8(
+        _mm_set_epi32(0, 0, static_cast<int>(packed >> 32), static_cast<int>(packed)), _mm_setzero_si128());
+    for (const __m128i four :
+         {_mm_unpacklo_epi16(bytes, _mm_setzero_si128()), _mm_unpackhi_epi16(bytes, _mm_setzero_si128())}) {
+        const __m128 f = _mm_cvtepi32_ps(four);
+        total = _mm_add_ss(total, f);
+        total = _mm_add_ss(total, _mm_shuffle_ps(f, f, 1));
+        total = _mm_add_ss(total, _mm_shuffle_ps(f, f, 2));
+        total = _mm_add_ss(total, _mm_shuffle_ps(f, f, 3));
+    }
+    return total;
+}
+
+// Adds the batch's first `count` entries to the total, in order.
+inline float AddBatch(const Found* batch, int count, float total)
+{
+    __m128 sum = _mm_set_ss(total);
+    for (int k = 0; k < count;) {
+        const Found& a = batch[k];
+        if (a.kind == kOneDigits) {
+            sum = AddOneDigitNumbers(sum, a.oneDigits);
+            ++k;
+        } else {
+            sum = _mm_add_ss(sum, _mm_set_ss(a.value));
+            ++k;
+        }
+    }
+    return _mm_cvtss_f32(sum);
+}
+
+// One run of numbers: those that start in [pos, end), found one after another.
+struct Run {
+    const char* pos;
+    const char* end;
+    Found* batch;
+    int count;
+    bool declined;
+};
+
+[[gnu::always_inline]] inline void Step(Run& run)
+{
+    if (Find(run.pos, run.end, run.batch[run.count]))
+        ++run.count;
+    else
+        run.declined = true;
+}
+
+inline bool Open(const Run& run) { return run.pos < run.end && !run.declined; }
+
+// The start of the first number after the one around `from`, if there is one before `to`.
+inline const char* NextNumber(const char* from, const char* to)
+{
+    while (from < to && !IsBlank(*from)) ++from;
+    while (from < to && IsBlank(*from)) ++from;
+    return from;
+}
+
+// The batches of a span's two runs. The reader keeps them for the whole reading: made
+// anew at every call, they would be made again for every number the fast path declines.
+struct Workspace {
+    Found first[kBatch];
+    Found second[kBatch];
+};
+
+// Adds the numbers from p on to the total, for as long as the path takes them and they
+// start at least kSpan + kReach bytes before `limit`; p must start a number and lie at
+// least kBehind bytes after `begin`. Returns where it stopped.
+inline const char* Sum(const char* p, const char* begin, const char* limit, float& total, Workspace& workspace)
+{
+    if (p - begin < kBehind) return p;
+    while (limit - p >= kSpan + kReach) {
+        // The first number alone first: where the exact path reads number after number,
+        // each one the fast path declines costs it no more than this.
+        Run a{p, p + kSpan, workspace.first, 0, false};
+        Step(a);
+        if (a.declined) return p;
+        a.end = NextNumber(p + kSpan / 2, p + kSpan);
+        Run b{a.end, p + kSpan, workspace.second, 0, false};
+        while (Open(a) && Open(b)) {
+            Step(a);
+            Step(b);
+        }
+        while (Open(a)) Step(a);
+        total = AddBatch(a.batch, a.count, total);
+        if (a.declined) return a.pos;
+        while (Open(b)) Step(b);
+        total = AddBatch(b.batch, b.count, total);
+        if (b.declined) return b.pos;
+        p = a.pos > b.pos ? a.pos : b.pos;
+    }
+    return p;
+}
+
+}  // namespace number_scan
