@@ -53,8 +53,8 @@ if $pictures; then
   large="$out/large.txt"
   if [ ! -s "$large" ]; then
     echo "making $large ..."
-    # Numbers of 23 significant digits, which only the exact path reads: summing them
-    # takes several times as long as the count.
+    # 354 MB of numbers of 23 significant digits, each converted twice (its first 19
+    # digits and their successor): summing them takes several times as long as the count.
     awk 'BEGIN { srand(20261223); for (i = 0; i < 12000000; i++) printf "%.22e\n", (rand() * 2 - 1) * 10 ^ int(rand() * 12 - 6) }' >"$large.part"
     mv "$large.part" "$large"
   fi
