@@ -125,4 +125,15 @@ inline bool Convert(std::uint64_t w, int q, double& value)
     return ByProduct(w, q, value);
 }
 
+// For a number of more significant digits than w holds: w its first ones, the rest
+// dropped (`truncated`), so that its value lies in [w, w + 1) * 10^q. When both ends
+// give the same double, so does every value between them, since rounding keeps order;
+// else, false. Without `truncated`, Convert.
+inline bool ConvertTruncated(std::uint64_t w, int q, bool truncated, double& value)
+{
+    if (!Convert(w, q, value)) return false;
+    double above = value;
+    return !truncated || (Convert(w + 1, q, above) && above == value);
+}
+
 }  // namespace decimal_to_double

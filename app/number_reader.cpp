@@ -317,8 +317,7 @@ constexpr int kExponentBound = 100000;
     const std::ptrdiff_t significant = (mantissaEnd - first) - (point != nullptr && point >= first ? 1 : 0);
     const std::int64_t fractionDigits = point != nullptr ? mantissaEnd - point - 1 : 0;
     constexpr auto kMost = static_cast<std::ptrdiff_t>(decimal_to_double::kMostDigits);
-    // Past 19 digits, the first 19 (w) are kept, the rest dropped, and the value lies in
-    // [w, w + 1) * 10^q: when both ends round to the same double, so does the value.
+    // Past 19 digits, the first 19 (w) are kept and the rest dropped.
     const std::ptrdiff_t dropped = significant > kMost ? significant - kMost : 0;
     const char* kept = mantissaEnd;
     for (std::ptrdiff_t k = 0; k < dropped; --kept)
@@ -327,11 +326,8 @@ constexpr int kExponentBound = 100000;
         std::clamp<std::int64_t>(exponent - fractionDigits + dropped, -kExponentBound, kExponentBound);
     const std::uint64_t w = Mantissa(first, kept);
     double magnitude = 0.0;
-    if (decimal_to_double::Convert(w, static_cast<int>(q10), magnitude)) {
-        double above = magnitude;
-        if (dropped == 0 || (decimal_to_double::Convert(w + 1, static_cast<int>(q10), above) && above == magnitude))
-            return {Scan::Complete, q, Narrow(negative, magnitude)};
-    }
+    if (decimal_to_double::ConvertTruncated(w, static_cast<int>(q10), dropped != 0, magnitude))
+        return {Scan::Complete, q, Narrow(negative, magnitude)};
     return {Scan::Complete, q, ValueOfText(p, q)};
 }
 

@@ -183,15 +183,6 @@ struct Found {
 
 inline constexpr double kSigns[2] = {1.0, -1.0};
 
-// The nearest double to w * 10^q, or, when `bounded`, to a value in [w, w + 1) * 10^q;
-// false when only the exact path can tell.
-inline bool Magnitude(std::uint64_t w, int q, bool bounded, double& magnitude)
-{
-    if (!decimal_to_double::Convert(w, q, magnitude)) return false;
-    double above = magnitude;
-    return !bounded || (decimal_to_double::Convert(w + 1, q, above) && above == magnitude);
-}
-
 // Finds the number at `pos`, which must start one; false to decline it (another shape,
 // or bytes that the batch would take from beyond `runEnd`). Otherwise `pos` moves on to
 // where the next number starts.
@@ -320,7 +311,7 @@ inline bool Magnitude(std::uint64_t w, int q, bool bounded, double& magnitude)
         } else {
             const std::uint64_t w = std::uint64_t{static_cast<std::uint32_t>(_mm_cvtsi128_si32(eights))} * 100000000u +
                                     static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(eights, 4)));
-            if (!Magnitude(w, q, dropped != 0, magnitude)) return false;
+            if (!decimal_to_double::ConvertTruncated(w, q, dropped != 0, magnitude)) return false;
         }
     } else {
         // Two registers: the 32 bytes that end where the kept digits end.
@@ -339,9 +330,10 @@ inline bool Magnitude(std::uint64_t w, int q, bool bounded, double& magnitude)
         const __m128i v1 = _mm_shuffle_epi32(eights, _MM_SHUFFLE(1, 1, 1, 1));
         const __m128i byParts = _mm_mul_epu32(v1, _mm_set_epi32(0, 0x002386F2, 0, 0x6FC10000));
         const __m128i w = _mm_add_epi64(units, _mm_add_epi64(byParts, _mm_slli_epi64(_mm_srli_si128(byParts, 8), 32)));
-        if (!Magnitude(std::uint64_t{static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_srli_epi64(w, 32)))} << 32 |
-                           static_cast<std::uint32_t>(_mm_cvtsi128_si32(w)),
-                       q, dropped != 0, magnitude))
+        if (!decimal_to_double::ConvertTruncated(
+                std::uint64_t{static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_srli_epi64(w, 32)))} << 32 |
+                    static_cast<std::uint32_t>(_mm_cvtsi128_si32(w)),
+                q, dropped != 0, magnitude))
             return false;
     }
     found.value = static_cast<float>(magnitude * kSigns[*p == '-']);
