@@ -33,3 +33,11 @@ check_data_file() {
     refuse "cannot read the data file '$1'"
   fi
 }
+
+# data_file_arguments ARG...: what the scripts that run the program on a file take: no
+# option, and at most one data file, which check_data_file accepts.
+data_file_arguments() {
+  case ${1:-} in -*) refuse "unknown option '$1'" ;; esac
+  [ $# -le 1 ] || refuse "unexpected argument '$2': one data file at most"
+  if [ $# -eq 1 ]; then check_data_file "$1"; fi
+}

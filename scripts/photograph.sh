@@ -8,9 +8,7 @@ set -euo pipefail
 # shellcheck source=arguments.sh
 source "$(dirname "$0")/arguments.sh"
 if wants_help "$@"; then header_usage; exit 0; fi
-case ${1:-} in -*) refuse "unknown option '$1'" ;; esac
-[ $# -le 1 ] || refuse "unexpected argument '$2': one data file at most"
-if [ $# -eq 1 ]; then check_data_file "$1"; fi
+data_file_arguments "$@"
 # shellcheck source=setup.sh
 source "$(dirname "$0")/setup.sh"
 file=${1:-$project_dir/examples/teste.txt}

@@ -23,17 +23,16 @@ TEXT
 source "$(dirname "$0")/arguments.sh"
 if wants_help "$@"; then usage; exit 0; fi
 with_file=true
-case ${1:-} in
-  --no-file) with_file=false ;;
-  -*) refuse "unknown option '$1'" ;;
-esac
-[ $# -le 1 ] || refuse "unexpected argument '$2': one data file at most"
-if $with_file && [ $# -eq 1 ]; then check_data_file "$1"; fi
+if [ "${1:-}" = --no-file ]; then
+  with_file=false
+  shift
+  [ $# -eq 0 ] || refuse "unexpected argument '$1': --no-file takes no file"
+fi
+data_file_arguments "$@"
 
 # shellcheck source=setup.sh
 source "$(dirname "$0")/setup.sh"
-file=$project_dir/examples/teste.txt
-if $with_file && [ $# -eq 1 ]; then file=$1; fi
+file=${1:-$project_dir/examples/teste.txt}
 
 need_packages "${base_packages[@]}"
 build_project "the program and the box harness" "under half a minute" aplicativo-thread box_harness

@@ -18,10 +18,8 @@ pictures=false
 case ${1:-} in
   --pictures) pictures=true; shift
     [ $# -eq 0 ] || refuse "unexpected argument '$1': --pictures takes no file" ;;
-  -*) refuse "unknown option '$1'" ;;
 esac
-[ $# -le 1 ] || refuse "unexpected argument '$2': one data file at most"
-if [ $# -eq 1 ]; then check_data_file "$1"; fi
+data_file_arguments "$@"
 
 # shellcheck source=setup.sh
 source "$(dirname "$0")/setup.sh"
