@@ -46,6 +46,7 @@
 #include <emmintrin.h>
 
 #include <cstdint>
+#include <cstring>
 
 #include "decimal_to_double.h"
 
@@ -246,16 +247,15 @@ inline constexpr double kSigns[2] = {1.0, -1.0};
     }
     const __m128i high = Load(p + 16);
     const unsigned ends = lowEnds | Mask(_mm_cmpgt_epi8(bang, high)) << 16;
-    unsigned digits = lowDigits | Mask(DigitBytes(_mm_sub_epi8(high, zeroChar))) << 16;
     if (ends == 0) return false;  // 32 bytes or more
     const unsigned length = LowestBit(ends);
     if (!IsBlank(p[length])) return false;  // a control byte or a byte above 0x7F
     const unsigned inNumber = (1u << length) - 1;
-    digits &= inNumber;
+    const unsigned digits = (lowDigits | Mask(DigitBytes(_mm_sub_epi8(high, zeroChar))) << 16) & inNumber;
     const unsigned points = Bits(_mm_cmpeq_epi8(low, pointChar), _mm_cmpeq_epi8(high, pointChar)) & inNumber;
 
-    // The few other bytes, a sign at the start and an exponent with its sign, one by one.
-    // A byte at the start that is no sign stays in `rest` and fails as a mark below.
+    // The few other bytes, a sign at the start and an exponent with its sign. A byte at
+    // the start that is no sign stays in `rest` and fails as a mark below.
     const unsigned rest = inNumber & ~(digits | points) & ~leadingSign;
     unsigned mantissaEnd = length;
     int exponent = 0;
@@ -268,52 +268,63 @@ inline constexpr double kSigns[2] = {1.0, -1.0};
         const unsigned count = length - at;
         const unsigned all = ((1u << count) - 1) << at;
         if (count - 1 >= kMostExponentDigits || (digits & all) != all) return false;
-        for (unsigned k = at; k < length; ++k) exponent = exponent * 10 + (p[k] - '0');
+        // The four bytes that end with the exponent, those before its digits cleared:
+        // leading zeros. Then pairs of digits, and the two pairs.
+        std::uint32_t chunk = 0;
+        std::memcpy(&chunk, p + length - 4, 4);
+        const std::uint32_t keep = ~0u << (8 * (4 - count));
+        chunk = (chunk & keep) - (0x30303030u & keep);
+        chunk = chunk * 10 + (chunk >> 8);
         const int minus = -static_cast<int>(p[mantissaEnd + 1] == '-');
-        exponent = (exponent ^ minus) - minus;
+        exponent = ((static_cast<int>(chunk & 0xFF) * 100 + static_cast<int>((chunk >> 16) & 0xFF)) ^ minus) - minus;
     }
     const unsigned mantissa = ((1u << mantissaEnd) - 1) & ~leadingSign;
     const unsigned point = points & mantissa;
     if ((points & ~mantissa) != 0 || (point & (point - 1)) != 0 || (digits & mantissa) == 0)
         return false;  // a point out of place, two points, or no digit
-
-    // Leading zeros (and a point among them) are no significant digits; with none at all
-    // the span below is empty, and w zero.
-    const unsigned zeros = Bits(_mm_cmpeq_epi8(low, zeroChar), _mm_cmpeq_epi8(high, zeroChar));
-    const unsigned first = LowestBit((digits & mantissa & ~zeros) | 1u << mantissaEnd);
     const unsigned pointAt = point != 0 ? LowestBit(point) : mantissaEnd;
-    const unsigned pointInside = pointAt > first && pointAt < mantissaEnd ? 1u : 0u;
-    const unsigned significant = mantissaEnd - first - pointInside;
-    // Past 19 digits the last ones are dropped: `end` is one past the last one kept.
-    unsigned end = mantissaEnd;
-    unsigned dropped = 0;
-    if (significant > decimal_to_double::kMostDigits) {
-        dropped = significant - decimal_to_double::kMostDigits;
-        unsigned kept = digits & mantissa & ~((1u << first) - 1);
-        for (unsigned k = 0; k < dropped; ++k) kept &= ~(0x80000000u >> __builtin_clz(kept));
-        end = 32 - static_cast<unsigned>(__builtin_clz(kept));
-    }
-    const int q = exponent - (point != 0 ? static_cast<int>(mantissaEnd - pointAt - 1) : 0) + static_cast<int>(dropped);
-    const unsigned span = end - first;  // the digits kept, and the point if it lies among them
-    const bool gap = pointAt > first && pointAt < end;
+    const int fractionDigits = point != 0 ? static_cast<int>(mantissaEnd - pointAt - 1) : 0;
+    const unsigned mantissaBytes = mantissaEnd - leadingSign;  // its digits, and its point if it has one
 
     double magnitude = 0.0;
-    if (span <= 16) {
-        // One register: the 16 bytes that end where the kept digits end, the last `span` kept.
-        const __m128i values = _mm_sub_epi8(Load(p + end - 16), zeroChar);
-        __m128i lanes = _mm_and_si128(values, _mm_and_si128(DigitBytes(values), Load(kEdges.byte + 16 + span)));
-        if (gap) lanes = CloseGap(lanes, pointAt + 16 - end);
+    if (mantissaBytes <= 16) {
+        // One register: the 16 bytes that end with the mantissa, its bytes kept, leading
+        // zeros and all (they add nothing), the point's lane closed. At most 16 digits:
+        // w is exact in 64 bits, and its double, high * 10^8 + low, is exact below 2^53.
+        const int q = exponent - fractionDigits;
+        const __m128i values = _mm_sub_epi8(Load(p + mantissaEnd - 16), zeroChar);
+        __m128i lanes =
+            _mm_and_si128(values, _mm_and_si128(DigitBytes(values), Load(kEdges.byte + 16 + mantissaBytes)));
+        if (point != 0) lanes = CloseGap(lanes, pointAt + 16 - mantissaEnd);
         const __m128i eights = EightDigitValues(lanes);
-        if (significant <= 15 && decimal_to_double::HasExactPower(q)) {
-            const __m128d parts = _mm_cvtepi32_pd(eights);
-            magnitude = decimal_to_double::ScaleExactly(
-                _mm_cvtsd_f64(parts) * 1e8 + _mm_cvtsd_f64(_mm_unpackhi_pd(parts, parts)), q);
+        const __m128d parts = _mm_cvtepi32_pd(eights);
+        const double exact = _mm_cvtsd_f64(parts) * 1e8 + _mm_cvtsd_f64(_mm_unpackhi_pd(parts, parts));
+        if (exact < 9007199254740992.0 && decimal_to_double::HasExactPower(q)) {
+            magnitude = decimal_to_double::ScaleExactly(exact, q);
         } else {
             const std::uint64_t w = std::uint64_t{static_cast<std::uint32_t>(_mm_cvtsi128_si32(eights))} * 100000000u +
                                     static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(eights, 4)));
-            if (!decimal_to_double::ConvertTruncated(w, q, dropped != 0, magnitude)) return false;
+            if (!decimal_to_double::Convert(w, q, magnitude)) return false;
         }
     } else {
+        // Leading zeros (and a point among them) are no significant digits; with none at
+        // all the span below is empty, and w zero.
+        const unsigned zeros = Bits(_mm_cmpeq_epi8(low, zeroChar), _mm_cmpeq_epi8(high, zeroChar));
+        const unsigned first = LowestBit((digits & mantissa & ~zeros) | 1u << mantissaEnd);
+        const unsigned pointInside = pointAt > first && pointAt < mantissaEnd ? 1u : 0u;
+        const unsigned significant = mantissaEnd - first - pointInside;
+        // Past 19 digits the last ones are dropped: `end` is one past the last one kept.
+        unsigned end = mantissaEnd;
+        unsigned dropped = 0;
+        if (significant > decimal_to_double::kMostDigits) {
+            dropped = significant - decimal_to_double::kMostDigits;
+            unsigned kept = digits & mantissa & ~((1u << first) - 1);
+            for (unsigned k = 0; k < dropped; ++k) kept &= ~(0x80000000u >> __builtin_clz(kept));
+            end = 32 - static_cast<unsigned>(__builtin_clz(kept));
+        }
+        const int q = exponent - fractionDigits + static_cast<int>(dropped);
+        const unsigned span = end - first;  // the digits kept, and the point if it lies among them
+        const bool gap = pointAt > first && pointAt < end;
         // Two registers: the 32 bytes that end where the kept digits end.
         const char* const window = p + end - 32;
         const __m128i values0 = _mm_sub_epi8(Load(window), zeroChar);
