@@ -173,6 +173,51 @@ inline __m128i CloseGap(__m128i lanes, unsigned upTo)
 // of a file whose signs or exponent signs vary.
 inline bool IsSign(char c) { return (c == '-') | (c == '+'); }
 
+// Reads the exponent of the number of `length` bytes at p, whose other bytes than digits,
+// its point and a leading sign are `rest` (not empty): false unless they are an exponent
+// mark, perhaps a sign, and 1 to kMostExponentDigits digits that end the number. Sets
+// where the mantissa ends and the exponent.
+inline bool ReadExponent(const char* p, unsigned length, unsigned digits, unsigned rest, unsigned& mantissaEnd,
+                         int& exponent)
+{
+    mantissaEnd = LowestBit(rest);
+    if ((p[mantissaEnd] | 0x20) != 'e') return false;
+    const unsigned exponentSign = IsSign(p[mantissaEnd + 1]) ? 1u : 0u;
+    const unsigned at = mantissaEnd + 1 + exponentSign;
+    if ((rest & (rest - 1)) != exponentSign << (mantissaEnd + 1)) return false;  // more than the exponent's sign
+    const unsigned count = length - at;
+    const unsigned all = ((1u << count) - 1) << at;
+    if (count - 1 >= kMostExponentDigits || (digits & all) != all) return false;
+    // The four bytes that end with the exponent, those before its digits cleared as
+    // leading zeros; then pairs of digits, and the two pairs.
+    std::uint32_t chunk = 0;
+    std::memcpy(&chunk, p + length - 4, 4);
+    const std::uint32_t keep = ~0u << (8 * (4 - count));
+    chunk = (chunk & keep) - (0x30303030u & keep);
+    chunk = chunk * 10 + (chunk >> 8);
+    const int minus = -static_cast<int>(p[mantissaEnd + 1] == '-');
+    exponent = ((static_cast<int>(chunk & 0xFF) * 100 + static_cast<int>((chunk >> 16) & 0xFF)) ^ minus) - minus;
+    return true;
+}
+
+// The two 8-digit values of a mantissa of up to 16 bytes that ends before `end`: the 16
+// bytes that end with it, its own kept, leading zeros and all (they add nothing), and the
+// point's lane, `pointLane`, closed. Its bytes are digits but for the point, whose lane
+// the closing overwrites, so no test for digits is needed.
+inline __m128i MantissaValues(const char* end, unsigned bytes, unsigned point, unsigned pointLane)
+{
+    __m128i lanes = _mm_and_si128(_mm_sub_epi8(Load(end - 16), _mm_set1_epi8('0')), Load(kEdges.byte + 16 + bytes));
+    if (point != 0) lanes = CloseGap(lanes, pointLane);
+    return EightDigitValues(lanes);
+}
+
+// w, as one 64-bit word, from its two 8-digit values.
+inline std::uint64_t WordOf(__m128i eights)
+{
+    return std::uint64_t{static_cast<std::uint32_t>(_mm_cvtsi128_si32(eights))} * 100000000u +
+           static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(eights, 4)));
+}
+
 enum Kind : unsigned char { kOneDigits, kValue };
 
 // What Find found: a number's value, or eight one-digit numbers, a byte each.
@@ -208,34 +253,32 @@ inline constexpr double kSigns[2] = {1.0, -1.0};
     }
     const unsigned leadingSign = IsSign(*p) ? 1u : 0u;
     if (lowEnds != 0) {
-        // A short decimal, "[sign] digits [. digits]" with up to 8 + 7 digits: the 16 bytes
-        // from 8 before its point (or its end) hold its integer digits at the top of the
-        // lower half and its fraction digits at the start of the upper half, leading zeros
-        // and all.
+        // Up to 15 bytes: the mantissa has at most 15 digits, and its value, high * 10^8 +
+        // low < 10^15, is exact in double.
         const unsigned length = LowestBit(lowEnds);
-        const unsigned points = Mask(_mm_cmpeq_epi8(low, pointChar)) & ((1u << length) - 1);
-        const unsigned anchor = points != 0 ? LowestBit(points) : length;
-        const unsigned digitBytes = ((1u << length) - 1) & ~leadingSign & ~points;
-        const bool plain = (lowDigits & digitBytes) == digitBytes && digitBytes != 0 && IsBlank(p[length]);
-        if (plain && points == 0) {
-            // An integer of up to 15 digits: the 16 bytes that end with it, its digits kept.
-            // high * 10^8 + low < 10^15 is exact in double.
-            const __m128i values = _mm_sub_epi8(Load(p + length - 16), zeroChar);
-            const __m128d parts =
-                _mm_cvtepi32_pd(EightDigitValues(_mm_and_si128(values, Load(kEdges.byte + 16 + length - leadingSign))));
+        const unsigned inNumber = (1u << length) - 1;
+        const unsigned points = Mask(_mm_cmpeq_epi8(low, pointChar)) & inNumber;
+        const unsigned rest = inNumber & ~(lowDigits | points) & ~leadingSign;
+        if ((rest | points) == 0 && (lowDigits & inNumber) != 0 && IsBlank(p[length])) {
+            // An integer: its value is w, and no power of ten to apply.
+            const __m128d parts = _mm_cvtepi32_pd(MantissaValues(p + length, length - leadingSign, 0, 0));
             found.value = static_cast<float>(
                 (_mm_cvtsd_f64(parts) * 1e8 + _mm_cvtsd_f64(_mm_unpackhi_pd(parts, parts))) * kSigns[*p == '-']);
             found.kind = kValue;
             pos = SkipBlanks(p + length + 1);
             return true;
         }
-        if (plain && (points & (points - 1)) == 0 && anchor - leadingSign <= 8 && length - anchor <= 8) {
-            const unsigned fractionDigits = points != 0 ? length - anchor - 1 : 0;
+        const unsigned anchor = points != 0 ? LowestBit(points) : length;
+        if (rest == 0 && (points & (points - 1)) == 0 && anchor - leadingSign - 1 < 8 && length - anchor <= 8 &&
+            IsBlank(p[length])) {
+            // A short decimal, up to 8 + 7 digits: the 16 bytes from 8 before its point hold
+            // its integer digits at the top of the lower half and its fraction digits at the
+            // start of the upper half. I * 10^7 + F (F as seven fraction digits) < 10^15 is
+            // exact in double, and its division by 10^7 rounds once.
+            const unsigned fractionDigits = length - anchor - 1;
             const __m128i values = _mm_sub_epi8(Load(p + anchor - 8), zeroChar);
             const __m128i keep =
                 _mm_and_si128(Load(kEdges.byte + 24 + anchor - leadingSign), Load(kEdges.byte + 55 - fractionDigits));
-            // I and F, F as seven fraction digits: I * 10^7 + F < 10^15 is exact in double,
-            // and its division by 10^7 rounds once.
             const __m128d parts =
                 _mm_cvtepi32_pd(EightDigitValues(_mm_and_si128(values, _mm_and_si128(DigitBytes(values), keep))));
             const double scaled = _mm_cvtsd_f64(parts) * 1e7 + _mm_cvtsd_f64(_mm_unpackhi_pd(parts, parts));
@@ -244,109 +287,92 @@ inline constexpr double kSigns[2] = {1.0, -1.0};
             pos = SkipBlanks(p + length + 1);
             return true;
         }
+        unsigned mantissaEnd = length;
+        int exponent = 0;
+        if (!IsBlank(p[length]) || (rest != 0 && !ReadExponent(p, length, lowDigits, rest, mantissaEnd, exponent)))
+            return false;
+        const unsigned mantissa = ((1u << mantissaEnd) - 1) & ~leadingSign;
+        const unsigned point = points & mantissa;
+        if ((points & ~mantissa) != 0 || (point & (point - 1)) != 0 || (lowDigits & mantissa) == 0)
+            return false;  // a point out of place, two points, or no digit
+        const unsigned pointAt = point != 0 ? LowestBit(point) : mantissaEnd;
+        const int q = exponent - (point != 0 ? static_cast<int>(mantissaEnd - pointAt - 1) : 0);
+        const __m128i eights =
+            MantissaValues(p + mantissaEnd, mantissaEnd - leadingSign, point, pointAt + 16 - mantissaEnd);
+        const __m128d parts = _mm_cvtepi32_pd(eights);
+        const double exact = _mm_cvtsd_f64(parts) * 1e8 + _mm_cvtsd_f64(_mm_unpackhi_pd(parts, parts));
+        double magnitude = exact;
+        if (q < 0 && q >= -decimal_to_double::kLargestExactPower) {
+            magnitude = exact / decimal_to_double::kExactPowersOfTen[-q];
+        } else if (q > 0 && q <= decimal_to_double::kLargestExactPower) {
+            magnitude = exact * decimal_to_double::kExactPowersOfTen[q];
+        } else if (q != 0 && !decimal_to_double::Convert(WordOf(eights), q, magnitude)) {
+            return false;
+        }
+        found.value = static_cast<float>(magnitude * kSigns[*p == '-']);
+        found.kind = kValue;
+        pos = SkipBlanks(p + length + 1);
+        return true;
     }
     const __m128i high = Load(p + 16);
-    const unsigned ends = lowEnds | Mask(_mm_cmpgt_epi8(bang, high)) << 16;
+    const unsigned ends = Mask(_mm_cmpgt_epi8(bang, high)) << 16;
     if (ends == 0) return false;  // 32 bytes or more
     const unsigned length = LowestBit(ends);
     if (!IsBlank(p[length])) return false;  // a control byte or a byte above 0x7F
     const unsigned inNumber = (1u << length) - 1;
     const unsigned digits = (lowDigits | Mask(DigitBytes(_mm_sub_epi8(high, zeroChar))) << 16) & inNumber;
     const unsigned points = Bits(_mm_cmpeq_epi8(low, pointChar), _mm_cmpeq_epi8(high, pointChar)) & inNumber;
-
-    // The few other bytes, a sign at the start and an exponent with its sign. A byte at
-    // the start that is no sign stays in `rest` and fails as a mark below.
     const unsigned rest = inNumber & ~(digits | points) & ~leadingSign;
     unsigned mantissaEnd = length;
     int exponent = 0;
-    if (rest != 0) {
-        mantissaEnd = LowestBit(rest);
-        if ((p[mantissaEnd] | 0x20) != 'e') return false;
-        const unsigned exponentSign = IsSign(p[mantissaEnd + 1]) ? 1u : 0u;
-        const unsigned at = mantissaEnd + 1 + exponentSign;
-        if ((rest & (rest - 1)) != exponentSign << (mantissaEnd + 1)) return false;  // more than the exponent's sign
-        const unsigned count = length - at;
-        const unsigned all = ((1u << count) - 1) << at;
-        if (count - 1 >= kMostExponentDigits || (digits & all) != all) return false;
-        // The four bytes that end with the exponent, those before its digits cleared:
-        // leading zeros. Then pairs of digits, and the two pairs.
-        std::uint32_t chunk = 0;
-        std::memcpy(&chunk, p + length - 4, 4);
-        const std::uint32_t keep = ~0u << (8 * (4 - count));
-        chunk = (chunk & keep) - (0x30303030u & keep);
-        chunk = chunk * 10 + (chunk >> 8);
-        const int minus = -static_cast<int>(p[mantissaEnd + 1] == '-');
-        exponent = ((static_cast<int>(chunk & 0xFF) * 100 + static_cast<int>((chunk >> 16) & 0xFF)) ^ minus) - minus;
-    }
+    if (rest != 0 && !ReadExponent(p, length, digits, rest, mantissaEnd, exponent)) return false;
     const unsigned mantissa = ((1u << mantissaEnd) - 1) & ~leadingSign;
     const unsigned point = points & mantissa;
     if ((points & ~mantissa) != 0 || (point & (point - 1)) != 0 || (digits & mantissa) == 0)
         return false;  // a point out of place, two points, or no digit
     const unsigned pointAt = point != 0 ? LowestBit(point) : mantissaEnd;
     const int fractionDigits = point != 0 ? static_cast<int>(mantissaEnd - pointAt - 1) : 0;
-    const unsigned mantissaBytes = mantissaEnd - leadingSign;  // its digits, and its point if it has one
-
-    double magnitude = 0.0;
-    if (mantissaBytes <= 16) {
-        // One register: the 16 bytes that end with the mantissa, its bytes kept, leading
-        // zeros and all (they add nothing), the point's lane closed. At most 16 digits:
-        // w is exact in 64 bits, and its double, high * 10^8 + low, is exact below 2^53.
-        const int q = exponent - fractionDigits;
-        const __m128i values = _mm_sub_epi8(Load(p + mantissaEnd - 16), zeroChar);
-        __m128i lanes =
-            _mm_and_si128(values, _mm_and_si128(DigitBytes(values), Load(kEdges.byte + 16 + mantissaBytes)));
-        if (point != 0) lanes = CloseGap(lanes, pointAt + 16 - mantissaEnd);
-        const __m128i eights = EightDigitValues(lanes);
-        const __m128d parts = _mm_cvtepi32_pd(eights);
-        const double exact = _mm_cvtsd_f64(parts) * 1e8 + _mm_cvtsd_f64(_mm_unpackhi_pd(parts, parts));
-        if (exact < 9007199254740992.0 && decimal_to_double::HasExactPower(q)) {
-            magnitude = decimal_to_double::ScaleExactly(exact, q);
-        } else {
-            const std::uint64_t w = std::uint64_t{static_cast<std::uint32_t>(_mm_cvtsi128_si32(eights))} * 100000000u +
-                                    static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(eights, 4)));
-            if (!decimal_to_double::Convert(w, q, magnitude)) return false;
-        }
-    } else {
-        // Leading zeros (and a point among them) are no significant digits; with none at
-        // all the span below is empty, and w zero.
-        const unsigned zeros = Bits(_mm_cmpeq_epi8(low, zeroChar), _mm_cmpeq_epi8(high, zeroChar));
-        const unsigned first = LowestBit((digits & mantissa & ~zeros) | 1u << mantissaEnd);
-        const unsigned pointInside = pointAt > first && pointAt < mantissaEnd ? 1u : 0u;
-        const unsigned significant = mantissaEnd - first - pointInside;
-        // Past 19 digits the last ones are dropped: `end` is one past the last one kept.
-        unsigned end = mantissaEnd;
-        unsigned dropped = 0;
-        if (significant > decimal_to_double::kMostDigits) {
-            dropped = significant - decimal_to_double::kMostDigits;
-            unsigned kept = digits & mantissa & ~((1u << first) - 1);
-            for (unsigned k = 0; k < dropped; ++k) kept &= ~(0x80000000u >> __builtin_clz(kept));
-            end = 32 - static_cast<unsigned>(__builtin_clz(kept));
-        }
-        const int q = exponent - fractionDigits + static_cast<int>(dropped);
-        const unsigned span = end - first;  // the digits kept, and the point if it lies among them
-        const bool gap = pointAt > first && pointAt < end;
-        // Two registers: the 32 bytes that end where the kept digits end.
-        const char* const window = p + end - 32;
-        const __m128i values0 = _mm_sub_epi8(Load(window), zeroChar);
-        const __m128i values1 = _mm_sub_epi8(Load(window + 16), zeroChar);
-        const unsigned char* const last = kEdges.byte + span;
-        __m128i lanes0 = _mm_and_si128(values0, _mm_and_si128(DigitBytes(values0), Load(last)));
-        __m128i lanes1 = _mm_and_si128(values1, _mm_and_si128(DigitBytes(values1), Load(last + 16)));
-        if (gap) CloseGap(lanes0, lanes1, pointAt + 32 - end);
-        // Four 8-digit values v0 v1 v2 v3; v0 is zero, and v1 below 1000, as w has 19 digits at most.
-        const __m128i eights = EightDigitValues(lanes0, lanes1);
-        // v2 * 10^8 + v3, and v1 * 10^16 as v1 * low32(10^16) + (v1 * high32(10^16) << 32).
-        const __m128i units = _mm_add_epi64(_mm_mul_epu32(_mm_srli_si128(eights, 8), _mm_cvtsi32_si128(100000000)),
-                                            _mm_srli_si128(eights, 12));
-        const __m128i v1 = _mm_shuffle_epi32(eights, _MM_SHUFFLE(1, 1, 1, 1));
-        const __m128i byParts = _mm_mul_epu32(v1, _mm_set_epi32(0, 0x002386F2, 0, 0x6FC10000));
-        const __m128i w = _mm_add_epi64(units, _mm_add_epi64(byParts, _mm_slli_epi64(_mm_srli_si128(byParts, 8), 32)));
-        if (!decimal_to_double::ConvertTruncated(
-                std::uint64_t{static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_srli_epi64(w, 32)))} << 32 |
-                    static_cast<std::uint32_t>(_mm_cvtsi128_si32(w)),
-                q, dropped != 0, magnitude))
-            return false;
+    // Leading zeros (and a point among them) are no significant digits; with none at
+    // all the span below is empty, and w zero.
+    const unsigned zeros = Bits(_mm_cmpeq_epi8(low, zeroChar), _mm_cmpeq_epi8(high, zeroChar));
+    const unsigned first = LowestBit((digits & mantissa & ~zeros) | 1u << mantissaEnd);
+    const unsigned pointInside = pointAt > first && pointAt < mantissaEnd ? 1u : 0u;
+    const unsigned significant = mantissaEnd - first - pointInside;
+    // Past 19 digits the last ones are dropped: `end` is one past the last one kept.
+    unsigned end = mantissaEnd;
+    unsigned dropped = 0;
+    if (significant > decimal_to_double::kMostDigits) {
+        dropped = significant - decimal_to_double::kMostDigits;
+        unsigned kept = digits & mantissa & ~((1u << first) - 1);
+        for (unsigned k = 0; k < dropped; ++k) kept &= ~(0x80000000u >> __builtin_clz(kept));
+        end = 32 - static_cast<unsigned>(__builtin_clz(kept));
     }
+    const int q = exponent - fractionDigits + static_cast<int>(dropped);
+    const unsigned span = end - first;  // the digits kept, and the point if it lies among them
+    const bool gap = pointAt > first && pointAt < end;
+    // Two registers: the 32 bytes that end where the kept digits end.
+    const char* const window = p + end - 32;
+    const __m128i values0 = _mm_sub_epi8(Load(window), zeroChar);
+    const __m128i values1 = _mm_sub_epi8(Load(window + 16), zeroChar);
+    const unsigned char* const last = kEdges.byte + span;
+    // Only digits and the point lie there, and the closing overwrites the point's lane.
+    __m128i lanes0 = _mm_and_si128(values0, Load(last));
+    __m128i lanes1 = _mm_and_si128(values1, Load(last + 16));
+    if (gap) CloseGap(lanes0, lanes1, pointAt + 32 - end);
+    // Four 8-digit values v0 v1 v2 v3; v0 is zero, and v1 below 1000, as w has 19 digits at most.
+    const __m128i eights = EightDigitValues(lanes0, lanes1);
+    // v2 * 10^8 + v3, and v1 * 10^16 as v1 * low32(10^16) + (v1 * high32(10^16) << 32).
+    const __m128i units = _mm_add_epi64(_mm_mul_epu32(_mm_srli_si128(eights, 8), _mm_cvtsi32_si128(100000000)),
+                                        _mm_srli_si128(eights, 12));
+    const __m128i v1 = _mm_shuffle_epi32(eights, _MM_SHUFFLE(1, 1, 1, 1));
+    const __m128i byParts = _mm_mul_epu32(v1, _mm_set_epi32(0, 0x002386F2, 0, 0x6FC10000));
+    const __m128i w = _mm_add_epi64(units, _mm_add_epi64(byParts, _mm_slli_epi64(_mm_srli_si128(byParts, 8), 32)));
+    double magnitude = 0.0;
+    if (!decimal_to_double::ConvertTruncated(
+            std::uint64_t{static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_srli_epi64(w, 32)))} << 32 |
+                static_cast<std::uint32_t>(_mm_cvtsi128_si32(w)),
+            q, dropped != 0, magnitude))
+        return false;
     found.value = static_cast<float>(magnitude * kSigns[*p == '-']);
     found.kind = kValue;
     pos = SkipBlanks(p + length + 1);  // past the white space that ends it, and any more
