@@ -395,21 +395,18 @@ inline __m128 AddOneDigitNumbers(__m128 total, std::uint64_t packed)
     return total;
 }
 
-// Adds the batch's first `count` entries to the total, in order.
-inline float AddBatch(const Found* batch, int count, float total)
+// The total plus what Find found.
+[[gnu::always_inline]] inline __m128 Add(__m128 sum, const Found& found)
 {
-    __m128 sum = _mm_set_ss(total);
-    for (int k = 0; k < count;) {
-        const Found& a = batch[k];
-        if (a.kind == kOneDigits) {
-            sum = AddOneDigitNumbers(sum, a.oneDigits);
-            ++k;
-        } else {
-            sum = _mm_add_ss(sum, _mm_set_ss(a.value));
-            ++k;
-        }
-    }
-    return _mm_cvtss_f32(sum);
+    return found.kind == kOneDigits ? AddOneDigitNumbers(sum, found.oneDigits)
+                                    : _mm_add_ss(sum, _mm_set_ss(found.value));
+}
+
+// Adds the batch's first `count` entries to the total, in order.
+inline __m128 AddBatch(const Found* batch, int count, __m128 sum)
+{
+    for (int k = 0; k < count; ++k) sum = Add(sum, batch[k]);
+    return sum;
 }
 
 // One run of numbers: those that start in [pos, end), found one after another.
@@ -429,6 +426,16 @@ struct Run {
         run.declined = true;
 }
 
+// The same for the first run, whose numbers go straight to the total: none comes before them.
+[[gnu::always_inline]] inline void StepAdding(Run& run, __m128& sum)
+{
+    Found found{};
+    if (Find(run.pos, run.end, found))
+        sum = Add(sum, found);
+    else
+        run.declined = true;
+}
+
 inline bool Open(const Run& run) { return run.pos < run.end && !run.declined; }
 
 // The start of the first number after the one around `from`, if there is one before `to`.
@@ -439,10 +446,9 @@ inline const char* NextNumber(const char* from, const char* to)
     return from;
 }
 
-// The batches of a span's two runs. The reader keeps them for the whole reading: made
+// The batch of a span's second run. The reader keeps them for the whole reading: made
 // anew at every call, they would be made again for every number the fast path declines.
 struct Workspace {
-    Found first[kBatch];
     Found second[kBatch];
 };
 
@@ -452,26 +458,33 @@ struct Workspace {
 inline const char* Sum(const char* p, const char* begin, const char* limit, float& total, Workspace& workspace)
 {
     if (p - begin < kBehind) return p;
+    __m128 sum = _mm_set_ss(total);
     while (limit - p >= kSpan + kReach) {
         // The first number alone first: where the exact path reads number after number,
         // each one the fast path declines costs it no more than this.
-        Run a{p, p + kSpan, workspace.first, 0, false};
-        Step(a);
-        if (a.declined) return p;
+        Run a{p, p + kSpan, nullptr, 0, false};
+        StepAdding(a, sum);
+        if (a.declined) break;
         a.end = NextNumber(p + kSpan / 2, p + kSpan);
         Run b{a.end, p + kSpan, workspace.second, 0, false};
         while (Open(a) && Open(b)) {
-            Step(a);
+            StepAdding(a, sum);
             Step(b);
         }
-        while (Open(a)) Step(a);
-        total = AddBatch(a.batch, a.count, total);
-        if (a.declined) return a.pos;
+        while (Open(a)) StepAdding(a, sum);
+        if (a.declined) {
+            p = a.pos;
+            break;
+        }
         while (Open(b)) Step(b);
-        total = AddBatch(b.batch, b.count, total);
-        if (b.declined) return b.pos;
+        sum = AddBatch(b.batch, b.count, sum);
+        if (b.declined) {
+            p = b.pos;
+            break;
+        }
         p = a.pos > b.pos ? a.pos : b.pos;
     }
+    total = _mm_cvtss_f32(sum);
     return p;
 }
 
