@@ -240,9 +240,11 @@ inline constexpr double kSigns[2] = {1.0, -1.0};
     const __m128i bang = _mm_set1_epi8('!');
     const __m128i pointChar = _mm_set1_epi8('.');
     const unsigned lowEnds = Mask(_mm_cmpgt_epi8(bang, low));
-    const unsigned lowDigits = Mask(DigitBytes(_mm_sub_epi8(low, zeroChar)));
+    const __m128i lowValues = _mm_sub_epi8(low, zeroChar);
+    const __m128i lowIsDigit = DigitBytes(lowValues);
+    const unsigned lowDigits = Mask(lowIsDigit);
     if (lowEnds == 0xAAAA && lowDigits == 0x5555 && runEnd - p >= 16 && BlankBits(low) == 0xAAAA) {
-        const __m128i values = _mm_and_si128(_mm_sub_epi8(low, zeroChar), _mm_set1_epi16(0x00FF));
+        const __m128i values = _mm_and_si128(lowValues, _mm_set1_epi16(0x00FF));
         const __m128i packed = _mm_packus_epi16(values, values);
         found.oneDigits = std::uint64_t{static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(packed, 4)))}
                               << 32 |
@@ -297,17 +299,26 @@ inline constexpr double kSigns[2] = {1.0, -1.0};
             return false;  // a point out of place, two points, or no digit
         const unsigned pointAt = point != 0 ? LowestBit(point) : mantissaEnd;
         const int q = exponent - (point != 0 ? static_cast<int>(mantissaEnd - pointAt - 1) : 0);
-        const __m128i eights =
-            MantissaValues(p + mantissaEnd, mantissaEnd - leadingSign, point, pointAt + 16 - mantissaEnd);
-        const __m128d parts = _mm_cvtepi32_pd(eights);
+        // The digits where they stand in the bytes already loaded, all else cleared, and
+        // those before the point moved on by one to close its gap: the last digit stands
+        // in lane mantissaEnd - 1, so the two 8-digit values make w * 10^k, k = 16 -
+        // mantissaEnd. For w of d <= 15 digits, leading zeros counted, k <= 16 - d, and
+        // w * 5^k < 10^d * 5^(16 - d) = 2^d * 5^16 < 2^53: high * 10^8 + low is exact.
+        __m128i lanes = _mm_and_si128(_mm_and_si128(lowValues, lowIsDigit), Load(kEdges.byte + 64 - mantissaEnd));
+        if (point != 0) lanes = CloseGap(lanes, pointAt);
+        const __m128d parts = _mm_cvtepi32_pd(EightDigitValues(lanes));
         const double exact = _mm_cvtsd_f64(parts) * 1e8 + _mm_cvtsd_f64(_mm_unpackhi_pd(parts, parts));
-        double magnitude = exact;
-        if (q < 0 && q >= -decimal_to_double::kLargestExactPower) {
-            magnitude = exact / decimal_to_double::kExactPowersOfTen[-q];
-        } else if (q > 0 && q <= decimal_to_double::kLargestExactPower) {
-            magnitude = exact * decimal_to_double::kExactPowersOfTen[q];
-        } else if (q != 0 && !decimal_to_double::Convert(WordOf(eights), q, magnitude)) {
-            return false;
+        const int scale = q - static_cast<int>(16 - mantissaEnd);
+        double magnitude = 0.0;
+        if (scale < 0 && scale >= -decimal_to_double::kLargestExactPower) {
+            magnitude = exact / decimal_to_double::kExactPowersOfTen[-scale];
+        } else if (scale >= 0 && scale <= decimal_to_double::kLargestExactPower) {
+            magnitude = exact * decimal_to_double::kExactPowersOfTen[scale];
+        } else {
+            // A far exponent: w itself, from the 16 bytes that end with the mantissa.
+            const __m128i eights =
+                MantissaValues(p + mantissaEnd, mantissaEnd - leadingSign, point, pointAt + 16 - mantissaEnd);
+            if (!decimal_to_double::Convert(WordOf(eights), q, magnitude)) return false;
         }
         found.value = static_cast<float>(magnitude * kSigns[*p == '-']);
         found.kind = kValue;
