@@ -409,7 +409,6 @@ SumOutcome SumNumbers(std::istream& in, char* block, std::size_t blockSize)
     const decimal_to_double::X87DoublePrecision precision;
     Input input{in, block, std::max(blockSize, kMinimumBlockSize), block, block, false, false, 0};
     float total = 0.0f;
-    number_scan::Workspace workspace{};
 
     while (input.end - input.pos < kByteOrderMarkSize && Refill(input, input.pos)) {
     }
@@ -430,7 +429,7 @@ SumOutcome SumNumbers(std::istream& in, char* block, std::size_t blockSize)
         }
 
         // The fast path sums what it can; what it declines, the exact path reads.
-        const char* const fastEnd = number_scan::Sum(input.pos, input.block, input.end, total, workspace);
+        const char* const fastEnd = number_scan::Sum(input.pos, input.block, input.end, total);
         if (fastEnd != input.pos) {
             input.pos = fastEnd;
             continue;

@@ -1,41 +1,42 @@
-// The reader's fast path: numbers of every common shape, found with SSE2 in two runs
-// side by side, so that two are found and converted at a time. Only number_reader.cpp
+// The reader's fast path: numbers of every common shape, found and converted with SSE2
+// one after another and added to the total as they are found. Only number_reader.cpp
 // includes it; whatever it declines, the exact path reads.
 //
 // The shape. "[sign] digits [. digits] [e [sign] digits]" of up to 31 bytes, with at
 // most four exponent digits, followed by white space.
 //
 // Finding one. Sixteen bytes loaded where a number starts give, by compares and bit
-// masks, its length (the first byte below '!' or above 0x7F), its point and its digits.
-// Eight one-digit numbers each followed by one blank go as one entry. An integer of up
-// to 15 digits is loaded again as the 16 bytes that end with it. A short decimal, up to
-// 8 + 7 digits and no exponent, is loaded again as the 16 bytes from 8 before its point:
-// its integer digits stand at the top of the lower half and its fraction digits at the
-// start of the upper half, and a mask keeps just those. Any other
-// number takes 32 bytes and a few more tests of the masks for its grammar (an exponent
-// mark, its sign and digits), without a loop over its characters; its significant
-// digits, at most the first 19, are loaded again as the 16 or 32 bytes that end with the
-// last of them, the bytes before the first are cleared, and the integer digits are moved
-// on by one byte to close the gap of the point. Multiply-adds by 10, 100 and 10000 turn
-// the lanes into 8-digit values, and those into I and F for a short decimal or into w
-// for the others, with q the written exponent less the fraction digits, plus the digits
-// dropped after the 19th.
+// masks, its length (the first byte below '!' or above 0x7F), its point and its digits,
+// without a loop over its characters; an exponent's digits are read as one 32-bit word.
+// - Eight one-digit numbers each followed by one blank go as one entry.
+// - Up to 15 bytes, the low register alone. An integer is loaded again as the 16 bytes
+//   that end with it. A short decimal, up to 8 + 7 digits, is loaded again as the 16
+//   bytes from 8 before its point: its integer digits stand at the top of the lower
+//   half and its fraction digits at the start of the upper half, and a mask keeps just
+//   those. Any other mantissa keeps its digits where they stand in the bytes loaded
+//   first, those before the point moved on by one byte to close its gap.
+// - Longer numbers take 32 bytes; their significant digits, at most the first 19, are
+//   loaded again as the 32 bytes that end with the last of them, the bytes before the
+//   first cleared and the point's gap closed.
+// Multiply-adds by 10, 100 and 10000 turn the lanes into 8-digit values, and those into
+// the number's digits as one integer, with q the written exponent less the fraction
+// digits, plus the digits dropped after the 19th.
 //
-// Two runs. The data is taken in spans of kSpan bytes, each read as two runs, the second
-// from the first number after the span's middle; a step of one and a step of the other
-// alternate, so that neither waits on the other's loads, divisions and conversions. What
-// a run finds waits in its batch, as floats, until the run ends; the first run's batch is
-// added before the second's, each in order.
+// One at a time. Two runs side by side, so that each waits less on its own loads and
+// divisions, were measured: a little faster on 19- and 20-digit integers, slower on
+// one-digit numbers, and alike on the rest. The loop is bound by the instructions it
+// executes, and a second run's batch only added some.
 //
 // Why it is exact. An integer of up to 15 digits is high * 10^8 + low < 10^15, exact in
-// double. A short decimal is I * 10^7 + F (F as seven fraction digits) over
-// 10^7: I < 10^8 and F < 10^7, so the dividend is below 10^15 and exact in double, and
-// the one division rounds once, to the nearest double. For the others, w * 10^q is the
-// number's value exactly, or, past 19 digits, the value lies in [w, w + 1) * 10^q:
-// - with at most 15 digits, w is exact in double (two 8-digit values, high * 10^8 + low
-//   < 10^15), and with |q| <= 22 so is 10^|q|: one multiplication or one division (the
-//   other power is 1, exact) rounds once, to the nearest double.
-// - otherwise decimal_to_double::Convert gives the nearest double, or declines.
+// double. A short decimal is I * 10^7 + F (F as seven fraction digits) over 10^7: I <
+// 10^8 and F < 10^7, so the dividend is below 10^15 and exact in double, and the one
+// division rounds once, to the nearest double. A mantissa kept where it stands gives
+// w * 10^k with k = 16 less the lane after its last digit; for w of d <= 15 digits,
+// k <= 16 - d, and w * 5^k < 10^d * 5^(16 - d) = 2^d * 5^16 < 2^53, so w * 10^k is
+// exact in double, and with an exact power of ten for what remains of q, one
+// multiplication or division rounds once. For the long ones, w * 10^q is the number's
+// value exactly, or, past 19 digits, the value lies in [w, w + 1) * 10^q:
+// - decimal_to_double::Convert gives the nearest double, or declines;
 // - past 19 digits, w and w + 1 are converted: when both give the same double, so does
 //   every value between them, since rounding keeps order; else the path declines.
 // The double is then narrowed to float, which is the reader's rule, nearest double then
@@ -57,8 +58,6 @@ namespace number_scan {
 constexpr int kBehind = 32;
 constexpr int kReach = 64;
 
-constexpr int kSpan = 512;
-constexpr int kBatch = kSpan / 2 + 16;  // one-digit numbers: two bytes each
 constexpr unsigned kMostExponentDigits = 4;
 
 inline unsigned LowestBit(unsigned bits) { return static_cast<unsigned>(__builtin_ctz(bits)); }
@@ -413,88 +412,16 @@ inline __m128 AddOneDigitNumbers(__m128 total, std::uint64_t packed)
                                     : _mm_add_ss(sum, _mm_set_ss(found.value));
 }
 
-// Adds the batch's first `count` entries to the total, in order.
-inline __m128 AddBatch(const Found* batch, int count, __m128 sum)
+// Adds the numbers from p on to the total, one after another, for as long as the path
+// takes them and they start at least kReach bytes before `limit`; p must start a number
+// and lie at least kBehind bytes after `begin`. Returns where it stopped.
+inline const char* Sum(const char* p, const char* begin, const char* limit, float& total)
 {
-    for (int k = 0; k < count; ++k) sum = Add(sum, batch[k]);
-    return sum;
-}
-
-// One run of numbers: those that start in [pos, end), found one after another.
-struct Run {
-    const char* pos;
-    const char* end;
-    Found* batch;
-    int count;
-    bool declined;
-};
-
-[[gnu::always_inline]] inline void Step(Run& run)
-{
-    if (Find(run.pos, run.end, run.batch[run.count]))
-        ++run.count;
-    else
-        run.declined = true;
-}
-
-// The same for the first run, whose numbers go straight to the total: none comes before them.
-[[gnu::always_inline]] inline void StepAdding(Run& run, __m128& sum)
-{
-    Found found{};
-    if (Find(run.pos, run.end, found))
-        sum = Add(sum, found);
-    else
-        run.declined = true;
-}
-
-inline bool Open(const Run& run) { return run.pos < run.end && !run.declined; }
-
-// The start of the first number after the one around `from`, if there is one before `to`.
-inline const char* NextNumber(const char* from, const char* to)
-{
-    while (from < to && !IsBlank(*from)) ++from;
-    while (from < to && IsBlank(*from)) ++from;
-    return from;
-}
-
-// The batch of a span's second run. The reader keeps them for the whole reading: made
-// anew at every call, they would be made again for every number the fast path declines.
-struct Workspace {
-    Found second[kBatch];
-};
-
-// Adds the numbers from p on to the total, for as long as the path takes them and they
-// start at least kSpan + kReach bytes before `limit`; p must start a number and lie at
-// least kBehind bytes after `begin`. Returns where it stopped.
-inline const char* Sum(const char* p, const char* begin, const char* limit, float& total, Workspace& workspace)
-{
-    if (p - begin < kBehind) return p;
+    if (p - begin < kBehind || limit - p <= kReach) return p;
+    const char* const end = limit - kReach;
     __m128 sum = _mm_set_ss(total);
-    while (limit - p >= kSpan + kReach) {
-        // The first number alone first: where the exact path reads number after number,
-        // each one the fast path declines costs it no more than this.
-        Run a{p, p + kSpan, nullptr, 0, false};
-        StepAdding(a, sum);
-        if (a.declined) break;
-        a.end = NextNumber(p + kSpan / 2, p + kSpan);
-        Run b{a.end, p + kSpan, workspace.second, 0, false};
-        while (Open(a) && Open(b)) {
-            StepAdding(a, sum);
-            Step(b);
-        }
-        while (Open(a)) StepAdding(a, sum);
-        if (a.declined) {
-            p = a.pos;
-            break;
-        }
-        while (Open(b)) Step(b);
-        sum = AddBatch(b.batch, b.count, sum);
-        if (b.declined) {
-            p = b.pos;
-            break;
-        }
-        p = a.pos > b.pos ? a.pos : b.pos;
-    }
+    Found found{};
+    while (p < end && Find(p, end, found)) sum = Add(sum, found);
     total = _mm_cvtss_f32(sum);
     return p;
 }
