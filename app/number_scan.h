@@ -217,21 +217,30 @@ inline std::uint64_t WordOf(__m128i eights)
            static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(eights, 4)));
 }
 
-enum Kind : unsigned char { kOneDigits, kValue };
+// The total plus eight one-digit numbers, in order: `values` holds them in its eight
+// 16-bit lanes.
+inline __m128 AddOneDigitNumbers(__m128 total, __m128i values)
+{
+    for (const __m128i four :
+         {_mm_unpacklo_epi16(values, _mm_setzero_si128()), _mm_unpackhi_epi16(values, _mm_setzero_si128())}) {
+        const __m128 f = _mm_cvtepi32_ps(four);
+        total = _mm_add_ss(total, f);
+        total = _mm_add_ss(total, _mm_shuffle_ps(f, f, 1));
+        total = _mm_add_ss(total, _mm_shuffle_ps(f, f, 2));
+        total = _mm_add_ss(total, _mm_shuffle_ps(f, f, 3));
+    }
+    return total;
+}
 
-// What Find found: a number's value, or eight one-digit numbers, a byte each.
-struct Found {
-    std::uint64_t oneDigits;
-    float value;
-    Kind kind;
-};
+// The total plus a number's value, narrowed to float.
+inline __m128 AddValue(__m128 total, double value) { return _mm_add_ss(total, _mm_set_ss(static_cast<float>(value))); }
 
 inline constexpr double kSigns[2] = {1.0, -1.0};
 
-// Finds the number at `pos`, which must start one; false to decline it (another shape,
-// or bytes that the batch would take from beyond `runEnd`). Otherwise `pos` moves on to
-// where the next number starts.
-[[gnu::always_inline]] inline bool Find(const char*& pos, const char* runEnd, Found& found)
+// Adds the number at `pos`, which must start one, to the total; false to decline it
+// (another shape, or bytes that eight one-digit numbers would take from beyond
+// `runEnd`). Otherwise `pos` moves on to where the next number starts.
+[[gnu::always_inline]] inline bool Find(const char*& pos, const char* runEnd, __m128& total)
 {
     const char* const p = pos;
     const __m128i low = Load(p);
@@ -243,12 +252,7 @@ inline constexpr double kSigns[2] = {1.0, -1.0};
     const __m128i lowIsDigit = DigitBytes(lowValues);
     const unsigned lowDigits = Mask(lowIsDigit);
     if (lowEnds == 0xAAAA && lowDigits == 0x5555 && runEnd - p >= 16 && BlankBits(low) == 0xAAAA) {
-        const __m128i values = _mm_and_si128(lowValues, _mm_set1_epi16(0x00FF));
-        const __m128i packed = _mm_packus_epi16(values, values);
-        found.oneDigits = std::uint64_t{static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(packed, 4)))}
-                              << 32 |
-                          static_cast<std::uint32_t>(_mm_cvtsi128_si32(packed));
-        found.kind = kOneDigits;
+        total = AddOneDigitNumbers(total, _mm_and_si128(lowValues, _mm_set1_epi16(0x00FF)));
         pos = SkipBlanks(p + 16);
         return true;
     }
@@ -263,9 +267,8 @@ inline constexpr double kSigns[2] = {1.0, -1.0};
         if ((rest | points) == 0 && (lowDigits & inNumber) != 0 && IsBlank(p[length])) {
             // An integer: its value is w, and no power of ten to apply.
             const __m128d parts = _mm_cvtepi32_pd(MantissaValues(p + length, length - leadingSign, 0, 0));
-            found.value = static_cast<float>(
-                (_mm_cvtsd_f64(parts) * 1e8 + _mm_cvtsd_f64(_mm_unpackhi_pd(parts, parts))) * kSigns[*p == '-']);
-            found.kind = kValue;
+            total = AddValue(
+                total, (_mm_cvtsd_f64(parts) * 1e8 + _mm_cvtsd_f64(_mm_unpackhi_pd(parts, parts))) * kSigns[*p == '-']);
             pos = SkipBlanks(p + length + 1);
             return true;
         }
@@ -283,8 +286,7 @@ inline constexpr double kSigns[2] = {1.0, -1.0};
             const __m128d parts =
                 _mm_cvtepi32_pd(EightDigitValues(_mm_and_si128(values, _mm_and_si128(DigitBytes(values), keep))));
             const double scaled = _mm_cvtsd_f64(parts) * 1e7 + _mm_cvtsd_f64(_mm_unpackhi_pd(parts, parts));
-            found.value = static_cast<float>(scaled / 1e7 * kSigns[*p == '-']);
-            found.kind = kValue;
+            total = AddValue(total, scaled / 1e7 * kSigns[*p == '-']);
             pos = SkipBlanks(p + length + 1);
             return true;
         }
@@ -319,8 +321,7 @@ inline constexpr double kSigns[2] = {1.0, -1.0};
                 MantissaValues(p + mantissaEnd, mantissaEnd - leadingSign, point, pointAt + 16 - mantissaEnd);
             if (!decimal_to_double::Convert(WordOf(eights), q, magnitude)) return false;
         }
-        found.value = static_cast<float>(magnitude * kSigns[*p == '-']);
-        found.kind = kValue;
+        total = AddValue(total, magnitude * kSigns[*p == '-']);
         pos = SkipBlanks(p + length + 1);
         return true;
     }
@@ -383,33 +384,9 @@ inline constexpr double kSigns[2] = {1.0, -1.0};
                 static_cast<std::uint32_t>(_mm_cvtsi128_si32(w)),
             q, dropped != 0, magnitude))
         return false;
-    found.value = static_cast<float>(magnitude * kSigns[*p == '-']);
-    found.kind = kValue;
+    total = AddValue(total, magnitude * kSigns[*p == '-']);
     pos = SkipBlanks(p + length + 1);  // past the white space that ends it, and any more
     return true;
-}
-
-// The total plus eight one-digit numbers, in order.
-inline __m128 AddOneDigitNumbers(__m128 total, std::uint64_t packed)
-{
-    const __m128i bytes = _mm_unpacklo_epi8(
-        _mm_set_epi32(0, 0, static_cast<int>(packed >> 32), static_cast<int>(packed)), _mm_setzero_si128());
-    for (const __m128i four :
-         {_mm_unpacklo_epi16(bytes, _mm_setzero_si128()), _mm_unpackhi_epi16(bytes, _mm_setzero_si128())}) {
-        const __m128 f = _mm_cvtepi32_ps(four);
-        total = _mm_add_ss(total, f);
-        total = _mm_add_ss(total, _mm_shuffle_ps(f, f, 1));
-        total = _mm_add_ss(total, _mm_shuffle_ps(f, f, 2));
-        total = _mm_add_ss(total, _mm_shuffle_ps(f, f, 3));
-    }
-    return total;
-}
-
-// The total plus what Find found.
-[[gnu::always_inline]] inline __m128 Add(__m128 sum, const Found& found)
-{
-    return found.kind == kOneDigits ? AddOneDigitNumbers(sum, found.oneDigits)
-                                    : _mm_add_ss(sum, _mm_set_ss(found.value));
 }
 
 // Adds the numbers from p on to the total, one after another, for as long as the path
@@ -420,8 +397,8 @@ inline const char* Sum(const char* p, const char* begin, const char* limit, floa
     if (p - begin < kBehind || limit - p <= kReach) return p;
     const char* const end = limit - kReach;
     __m128 sum = _mm_set_ss(total);
-    Found found{};
-    while (p < end && Find(p, end, found)) sum = Add(sum, found);
+    while (p < end && Find(p, end, sum)) {
+    }
     total = _mm_cvtss_f32(sum);
     return p;
 }
