@@ -237,6 +237,24 @@ inline __m128 AddValue(__m128 total, double value) { return _mm_add_ss(total, _m
 
 inline constexpr double kSigns[2] = {1.0, -1.0};
 
+// 10^0 .. 10^22, and the same negated: dividing or multiplying by a negated exact power
+// rounds as by the power and gives the sign, so the sign costs no operation of its own.
+struct SignedPowers {
+    double of[2][decimal_to_double::kLargestExactPower + 1];
+};
+
+constexpr SignedPowers MakeSignedPowers()
+{
+    SignedPowers table{};
+    for (int k = 0; k <= decimal_to_double::kLargestExactPower; ++k) {
+        table.of[0][k] = decimal_to_double::kExactPowersOfTen[k];
+        table.of[1][k] = -decimal_to_double::kExactPowersOfTen[k];
+    }
+    return table;
+}
+
+inline constexpr SignedPowers kSignedPowers = MakeSignedPowers();
+
 // Adds the number at `pos`, which must start one, to the total; false to decline it
 // (another shape, or bytes that eight one-digit numbers would take from beyond
 // `runEnd`). Otherwise `pos` moves on to where the next number starts.
@@ -286,7 +304,7 @@ inline constexpr double kSigns[2] = {1.0, -1.0};
             const __m128d parts =
                 _mm_cvtepi32_pd(EightDigitValues(_mm_and_si128(values, _mm_and_si128(DigitBytes(values), keep))));
             const double scaled = _mm_cvtsd_f64(parts) * 1e7 + _mm_cvtsd_f64(_mm_unpackhi_pd(parts, parts));
-            total = AddValue(total, scaled / 1e7 * kSigns[*p == '-']);
+            total = AddValue(total, scaled / kSignedPowers.of[*p == '-'][7]);
             pos = SkipBlanks(p + length + 1);
             return true;
         }
@@ -310,18 +328,19 @@ inline constexpr double kSigns[2] = {1.0, -1.0};
         const __m128d parts = _mm_cvtepi32_pd(EightDigitValues(lanes));
         const double exact = _mm_cvtsd_f64(parts) * 1e8 + _mm_cvtsd_f64(_mm_unpackhi_pd(parts, parts));
         const int scale = q - static_cast<int>(16 - mantissaEnd);
-        double magnitude = 0.0;
+        const double* const powers = kSignedPowers.of[*p == '-'];
         if (scale < 0 && scale >= -decimal_to_double::kLargestExactPower) {
-            magnitude = exact / decimal_to_double::kExactPowersOfTen[-scale];
+            total = AddValue(total, exact / powers[-scale]);
         } else if (scale >= 0 && scale <= decimal_to_double::kLargestExactPower) {
-            magnitude = exact * decimal_to_double::kExactPowersOfTen[scale];
+            total = AddValue(total, exact * powers[scale]);
         } else {
             // A far exponent: w itself, from the 16 bytes that end with the mantissa.
             const __m128i eights =
                 MantissaValues(p + mantissaEnd, mantissaEnd - leadingSign, point, pointAt + 16 - mantissaEnd);
+            double magnitude = 0.0;
             if (!decimal_to_double::Convert(WordOf(eights), q, magnitude)) return false;
+            total = AddValue(total, magnitude * kSigns[*p == '-']);
         }
-        total = AddValue(total, magnitude * kSigns[*p == '-']);
         pos = SkipBlanks(p + length + 1);
         return true;
     }
