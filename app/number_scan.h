@@ -123,6 +123,26 @@ constexpr Edges MakeEdges()
 
 inline constexpr Edges kEdges = MakeEdges();
 
+// For a short decimal loaded from 8 bytes before its point, with 1 to 8 integer digits
+// and 0 to 7 fraction digits: 0xFF in the lanes of its digits, the 8 before the point and
+// the ones after it, and not in the point's lane.
+struct ShortDecimalLanes {
+    alignas(16) unsigned char lane[8][8][16];
+};
+
+constexpr ShortDecimalLanes MakeShortDecimalLanes()
+{
+    ShortDecimalLanes t{};
+    for (int integer = 1; integer <= 8; ++integer)
+        for (int fraction = 0; fraction <= 7; ++fraction) {
+            for (int k = 8 - integer; k < 8; ++k) t.lane[integer - 1][fraction][k] = 0xFF;
+            for (int k = 9; k < 9 + fraction; ++k) t.lane[integer - 1][fraction][k] = 0xFF;
+        }
+    return t;
+}
+
+inline constexpr ShortDecimalLanes kShortDecimalLanes = MakeShortDecimalLanes();
+
 // Pairs of lanes (10, 1), then (100, 1), then (10000, 1): 16 digit lanes to two 8-digit values.
 inline __m128i EightDigitValues(__m128i digits, __m128i moreDigits)
 {
@@ -299,10 +319,8 @@ inline constexpr SignedPowers kSignedPowers = MakeSignedPowers();
             // exact in double, and its division by 10^7 rounds once.
             const unsigned fractionDigits = length - anchor - 1;
             const __m128i values = _mm_sub_epi8(Load(p + anchor - 8), zeroChar);
-            const __m128i keep =
-                _mm_and_si128(Load(kEdges.byte + 24 + anchor - leadingSign), Load(kEdges.byte + 55 - fractionDigits));
-            const __m128d parts =
-                _mm_cvtepi32_pd(EightDigitValues(_mm_and_si128(values, _mm_and_si128(DigitBytes(values), keep))));
+            const __m128d parts = _mm_cvtepi32_pd(EightDigitValues(
+                _mm_and_si128(values, Load(kShortDecimalLanes.lane[anchor - leadingSign - 1][fractionDigits]))));
             const double scaled = _mm_cvtsd_f64(parts) * 1e7 + _mm_cvtsd_f64(_mm_unpackhi_pd(parts, parts));
             total = AddValue(total, scaled / kSignedPowers.of[*p == '-'][7]);
             pos = SkipBlanks(p + length + 1);
