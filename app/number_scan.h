@@ -193,20 +193,21 @@ inline __m128i CloseGap(__m128i lanes, unsigned upTo)
 inline bool IsSign(char c) { return (c == '-') | (c == '+'); }
 
 // Reads the exponent of the number of `length` bytes at p, whose other bytes than digits,
-// its point and a leading sign are `rest` (not empty): false unless they are an exponent
-// mark, perhaps a sign, and 1 to kMostExponentDigits digits that end the number. Sets
-// where the mantissa ends and the exponent.
-inline bool ReadExponent(const char* p, unsigned length, unsigned digits, unsigned rest, unsigned& mantissaEnd,
-                         int& exponent)
+// points and a leading sign are `rest` (not empty): false unless they are an exponent
+// mark, perhaps a sign, and 1 to kMostExponentDigits bytes that end the number, digits
+// unless the caller finds a point among them. Sets where the mantissa ends and the
+// exponent.
+inline bool ReadExponent(const char* p, unsigned length, unsigned rest, unsigned& mantissaEnd, int& exponent)
 {
     mantissaEnd = LowestBit(rest);
     if ((p[mantissaEnd] | 0x20) != 'e') return false;
     const unsigned exponentSign = IsSign(p[mantissaEnd + 1]) ? 1u : 0u;
     const unsigned at = mantissaEnd + 1 + exponentSign;
     if ((rest & (rest - 1)) != exponentSign << (mantissaEnd + 1)) return false;  // more than the exponent's sign
+    // The bytes after it are then digits or points, and a point there fails the caller's
+    // test of points; at least one digit, and at most kMostExponentDigits.
     const unsigned count = length - at;
-    const unsigned all = ((1u << count) - 1) << at;
-    if (count - 1 >= kMostExponentDigits || (digits & all) != all) return false;
+    if (count - 1 >= kMostExponentDigits) return false;
     // The four bytes that end with the exponent, those before its digits cleared as
     // leading zeros; then pairs of digits, and the two pairs.
     std::uint32_t chunk = 0;
@@ -328,8 +329,7 @@ inline constexpr SignedPowers kSignedPowers = MakeSignedPowers();
         }
         unsigned mantissaEnd = length;
         int exponent = 0;
-        if (!IsBlank(p[length]) || (rest != 0 && !ReadExponent(p, length, lowDigits, rest, mantissaEnd, exponent)))
-            return false;
+        if (!IsBlank(p[length]) || (rest != 0 && !ReadExponent(p, length, rest, mantissaEnd, exponent))) return false;
         const unsigned mantissa = ((1u << mantissaEnd) - 1) & ~leadingSign;
         const unsigned point = points & mantissa;
         if ((points & ~mantissa) != 0 || (point & (point - 1)) != 0 || (lowDigits & mantissa) == 0)
@@ -373,7 +373,7 @@ inline constexpr SignedPowers kSignedPowers = MakeSignedPowers();
     const unsigned rest = inNumber & ~(digits | points) & ~leadingSign;
     unsigned mantissaEnd = length;
     int exponent = 0;
-    if (rest != 0 && !ReadExponent(p, length, digits, rest, mantissaEnd, exponent)) return false;
+    if (rest != 0 && !ReadExponent(p, length, rest, mantissaEnd, exponent)) return false;
     const unsigned mantissa = ((1u << mantissaEnd) - 1) & ~leadingSign;
     const unsigned point = points & mantissa;
     if ((points & ~mantissa) != 0 || (point & (point - 1)) != 0 || (digits & mantissa) == 0)

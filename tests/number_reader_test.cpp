@@ -77,6 +77,7 @@ const std::vector<Row>& Rows()
         {"every form of number", "5 -5 +5 5. .5 1E2 -.25e1 2e+1 400e-2", 132.0f, 0},
         {"no separator after a number", "1-2+4", 3.0f, 0},
         {"a second point starts a number", "1.5.5", 2.0f, 0},
+        {"a point after an exponent starts a number", "1e5.5 -2.5e-1.75", 100001.0f, 0},
         {"leading zeros", "007 -000.5 0000000000000000000000000000000001", 7.5f, 0},
         {"many fraction digits", "0.1234567890123456789012345", 0.123456789f, 0},
         // Twenty digits: a 64-bit mantissa would wrap to 1 here.
@@ -192,6 +193,7 @@ const std::vector<Row>& Rows()
         {"exponent without digits at the end", "5 1e", 5.0f, 1},
         {"exponent sign without digits", "1e+\n", 0.0f, 1},
         {"second exponent", "1e2e3", 100.0f, 1},
+        {"point for the exponent's digits", "1 1e.5", 1.0f, 1},
         {"double sign", "+-1", 0.0f, 1},
         {"word for infinity", "inf", 0.0f, 1},
         {"word for not-a-number", "1\nnan", 1.0f, 2},
