@@ -36,6 +36,10 @@
 //   < 10^15), and with |q| <= 22 so is 10^|q|: one multiplication or one division (the
 //   other power is 1, exact) rounds once, to the nearest double.
 // - otherwise decimal_to_double::Convert gives the nearest double, or declines.
+// - in the 32-byte lane, w in double is within one unit in its last place, and with
+//   |q| <= 22 decimal_to_double::ScaleForFloat gives a double that narrows to the same
+//   float as the nearest double, for every value in [w, w + 1) * 10^q past 19 digits
+//   too; where it cannot tell (near a point halfway between two floats) or past 10^22:
 // - past 19 digits, w and w + 1 are converted: when both give the same double, so does
 //   every value between them, since rounding keeps order; else the path declines.
 // The double is then narrowed to float, which is the reader's rule, nearest double then
@@ -218,6 +222,14 @@ inline std::uint64_t WordOf(__m128i eights)
            static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(eights, 4)));
 }
 
+// The same from four 8-digit values, the first zero: v1 * 10^16 + v2 * 10^8 + v3.
+inline std::uint64_t WordOfFour(__m128i eights)
+{
+    return std::uint64_t{static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(eights, 4)))} *
+               10000000000000000u +
+           WordOf(_mm_srli_si128(eights, 8));
+}
+
 enum Kind : unsigned char { kOneDigits, kValue };
 
 // What Find found: a number's value, or eight one-digit numbers, a byte each.
@@ -361,17 +373,18 @@ inline constexpr double kSigns[2] = {1.0, -1.0};
     if (gap) CloseGap(lanes0, lanes1, pointAt + 32 - end);
     // Four 8-digit values v0 v1 v2 v3; v0 is zero, and v1 below 1000, as w has 19 digits at most.
     const __m128i eights = EightDigitValues(lanes0, lanes1);
-    // v2 * 10^8 + v3, and v1 * 10^16 as v1 * low32(10^16) + (v1 * high32(10^16) << 32).
-    const __m128i units = _mm_add_epi64(_mm_mul_epu32(_mm_srli_si128(eights, 8), _mm_cvtsi32_si128(100000000)),
-                                        _mm_srli_si128(eights, 12));
-    const __m128i v1 = _mm_shuffle_epi32(eights, _MM_SHUFFLE(1, 1, 1, 1));
-    const __m128i byParts = _mm_mul_epu32(v1, _mm_set_epi32(0, 0x002386F2, 0, 0x6FC10000));
-    const __m128i w = _mm_add_epi64(units, _mm_add_epi64(byParts, _mm_slli_epi64(_mm_srli_si128(byParts, 8), 32)));
+    // w in double: v1 * 10^16 and v2 * 10^8 are exact (below 2^10 * 2^38 and 2^27 * 2^19),
+    // and each of the two sums rounds by at most half a unit in the last place of the
+    // second one's result, so w is off by at most one unit.
+    const __m128d upper = _mm_cvtepi32_pd(eights);
+    const __m128d lower = _mm_cvtepi32_pd(_mm_srli_si128(eights, 8));
+    const double approx = (_mm_cvtsd_f64(_mm_unpackhi_pd(upper, upper)) * 1e16 + _mm_cvtsd_f64(lower) * 1e8) +
+                          _mm_cvtsd_f64(_mm_unpackhi_pd(lower, lower));
     double magnitude = 0.0;
-    if (!decimal_to_double::ConvertTruncated(
-            std::uint64_t{static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_srli_epi64(w, 32)))} << 32 |
-                static_cast<std::uint32_t>(_mm_cvtsi128_si32(w)),
-            q, dropped != 0, magnitude))
+    // Near a point where narrowing changes, or past the exact powers of ten, the nearest
+    // double itself, from w as a 64-bit word.
+    if (!decimal_to_double::ScaleForFloat(approx, q, magnitude) &&
+        !decimal_to_double::ConvertTruncated(WordOfFour(eights), q, dropped != 0, magnitude))
         return false;
     found.value = static_cast<float>(magnitude * kSigns[*p == '-']);
     found.kind = kValue;
