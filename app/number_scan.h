@@ -153,20 +153,14 @@ inline __m128i EightDigitValues(__m128i digits)
     return _mm_madd_epi16(_mm_packs_epi32(fours, zero), _mm_set1_epi32(0x00012710));
 }
 
-// Lanes 0 to `upTo` take the byte of the lane before them (lane 0 a zero), the others
-// keep theirs: the digits before a point at lane `upTo` close its gap.
-inline void CloseGap(__m128i& low, __m128i& high, unsigned upTo)
+// The lanes of `a` where `mask` is set, those of `b` elsewhere.
+inline __m128i Select(__m128i mask, __m128i a, __m128i b)
 {
-    const unsigned char* const moved = kEdges.byte + 64 - (upTo + 1);
-    const __m128i before0 = Load(moved);
-    const __m128i before1 = Load(moved + 16);
-    const __m128i shifted0 = _mm_slli_si128(low, 1);
-    const __m128i shifted1 = _mm_or_si128(_mm_slli_si128(high, 1), _mm_srli_si128(low, 15));
-    low = _mm_or_si128(_mm_and_si128(before0, shifted0), _mm_andnot_si128(before0, low));
-    high = _mm_or_si128(_mm_and_si128(before1, shifted1), _mm_andnot_si128(before1, high));
+    return _mm_xor_si128(b, _mm_and_si128(mask, _mm_xor_si128(a, b)));
 }
 
-// The same for one register of 16 lanes.
+// Lanes 0 to `upTo` take the byte of the lane before them (lane 0 a zero), the others
+// keep theirs: the digits before a point at lane `upTo` close its gap.
 inline __m128i CloseGap(__m128i lanes, unsigned upTo)
 {
     const __m128i before = Load(kEdges.byte + 64 - (upTo + 1));
@@ -348,29 +342,44 @@ inline constexpr double kSigns[2] = {1.0, -1.0};
     // all the span below is empty, and w zero.
     const unsigned zeros = Bits(_mm_cmpeq_epi8(low, zeroChar), _mm_cmpeq_epi8(high, zeroChar));
     const unsigned first = LowestBit((digits & mantissa & ~zeros) | 1u << mantissaEnd);
-    const unsigned pointInside = pointAt > first && pointAt < mantissaEnd ? 1u : 0u;
-    const unsigned significant = mantissaEnd - first - pointInside;
+    // 1 when the point lies after the first significant digit and before `to`, else 0:
+    // from its bit, without the compares and their flags, which the compiler keeps in
+    // memory and reads back wider than it wrote them.
+    const auto pointAfterFirst = [point, first](unsigned to) {
+        return (point & ((1u << to) - 1)) >> first >> 1 != 0 ? 1u : 0u;
+    };
+    const unsigned significant = mantissaEnd - first - pointAfterFirst(mantissaEnd);
     // Past 19 digits the last ones are dropped: `end` is one past the last one kept.
     unsigned end = mantissaEnd;
     unsigned dropped = 0;
     if (significant > decimal_to_double::kMostDigits) {
         dropped = significant - decimal_to_double::kMostDigits;
-        unsigned kept = digits & mantissa & ~((1u << first) - 1);
-        for (unsigned k = 0; k < dropped; ++k) kept &= ~(0x80000000u >> __builtin_clz(kept));
-        end = 32 - static_cast<unsigned>(__builtin_clz(kept));
+        // From the first significant digit on, every byte is a digit but the point.
+        const unsigned last = first + decimal_to_double::kMostDigits;
+        end = last + pointAfterFirst(last);
     }
     const int q = exponent - fractionDigits + static_cast<int>(dropped);
-    const unsigned span = end - first;  // the digits kept, and the point if it lies among them
-    const bool gap = pointAt > first && pointAt < end;
-    // Two registers: the 32 bytes that end where the kept digits end.
+    // The digits kept: lanes from 32 - `count` on, in the 32 bytes that end where the
+    // last of them ends. Only digits and the point lie there.
+    const unsigned gap = pointAfterFirst(end);
+    const unsigned count = end - first - gap;
     const char* const window = p + end - 32;
-    const __m128i values0 = _mm_sub_epi8(Load(window), zeroChar);
-    const __m128i values1 = _mm_sub_epi8(Load(window + 16), zeroChar);
-    const unsigned char* const last = kEdges.byte + span;
-    // Only digits and the point lie there, and the closing overwrites the point's lane.
-    __m128i lanes0 = _mm_and_si128(values0, Load(last));
-    __m128i lanes1 = _mm_and_si128(values1, Load(last + 16));
-    if (gap) CloseGap(lanes0, lanes1, pointAt + 32 - end);
+    __m128i bytes0 = Load(window);
+    __m128i bytes1 = Load(window + 16);
+    if (point != 0) {
+        // With the point among them, the digits before it move on by one lane, over it:
+        // the first `moved` lanes come from the 32 bytes one before (at most kBehind
+        // before p, as `end` is at least 1), none without. The
+        // branch is guessed right in a file of integers or of decimals; whether the point
+        // lies among the kept digits is not guessed, as both come mixed in a file.
+        const unsigned moved = (pointAt + 33 - end) & (0u - gap);
+        const unsigned char* const fromBefore = kEdges.byte + 64 - moved;
+        bytes0 = Select(Load(fromBefore), Load(window - 1), bytes0);
+        bytes1 = Select(Load(fromBefore + 16), Load(window + 15), bytes1);
+    }
+    const unsigned char* const kept = kEdges.byte + count;
+    const __m128i lanes0 = _mm_and_si128(_mm_sub_epi8(bytes0, zeroChar), Load(kept));
+    const __m128i lanes1 = _mm_and_si128(_mm_sub_epi8(bytes1, zeroChar), Load(kept + 16));
     // Four 8-digit values v0 v1 v2 v3; v0 is zero, and v1 below 1000, as w has 19 digits at most.
     const __m128i eights = EightDigitValues(lanes0, lanes1);
     // w in double: v1 * 10^16 and v2 * 10^8 are exact (below 2^10 * 2^38 and 2^27 * 2^19),
@@ -381,11 +390,14 @@ inline constexpr double kSigns[2] = {1.0, -1.0};
     const double approx = (_mm_cvtsd_f64(_mm_unpackhi_pd(upper, upper)) * 1e16 + _mm_cvtsd_f64(lower) * 1e8) +
                           _mm_cvtsd_f64(_mm_unpackhi_pd(lower, lower));
     double magnitude = 0.0;
-    // Near a point where narrowing changes, or past the exact powers of ten, the nearest
-    // double itself, from w as a 64-bit word.
-    if (!decimal_to_double::ScaleForFloat(approx, q, magnitude) &&
-        !decimal_to_double::ConvertTruncated(WordOfFour(eights), q, dropped != 0, magnitude))
-        return false;
+    if (!decimal_to_double::ScaleForFloat(approx, q, magnitude)) {
+        // Near a point where narrowing changes, or past the exact powers of ten, the
+        // nearest double itself, from w as a 64-bit word. (A double of its own: the
+        // conversion takes its address, which would keep `magnitude` in memory.)
+        double nearest = 0.0;
+        if (!decimal_to_double::ConvertTruncated(WordOfFour(eights), q, dropped != 0, nearest)) return false;
+        magnitude = nearest;
+    }
     found.value = static_cast<float>(magnitude * kSigns[*p == '-']);
     found.kind = kValue;
     pos = SkipBlanks(p + length + 1);  // past the white space that ends it, and any more
