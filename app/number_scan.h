@@ -128,18 +128,19 @@ constexpr Edges MakeEdges()
 
 inline constexpr Edges kEdges = MakeEdges();
 
-// Pairs of lanes (10, 1), then (100, 1), then (10000, 1): 16 digit lanes to two 8-digit values.
+// Pairs of lanes (10, 1), then (100, 1), then (10000, 1): lanes 8 to 31 of two registers
+// of digit lanes to three 8-digit values, in lanes 0 to 2 (lanes 0 to 7 are left out:
+// the callers' are zero).
 inline __m128i EightDigitValues(__m128i digits, __m128i moreDigits)
 {
     const __m128i zero = _mm_setzero_si128();
     const __m128i tens = _mm_set1_epi32(0x0001000A);
-    const __m128i pairs0 = _mm_madd_epi16(_mm_unpacklo_epi8(digits, zero), tens);
     const __m128i pairs1 = _mm_madd_epi16(_mm_unpackhi_epi8(digits, zero), tens);
     const __m128i pairs2 = _mm_madd_epi16(_mm_unpacklo_epi8(moreDigits, zero), tens);
     const __m128i pairs3 = _mm_madd_epi16(_mm_unpackhi_epi8(moreDigits, zero), tens);
     const __m128i hundreds = _mm_set1_epi32(0x00010064);
-    const __m128i fours0 = _mm_madd_epi16(_mm_packs_epi32(pairs0, pairs1), hundreds);
-    const __m128i fours1 = _mm_madd_epi16(_mm_packs_epi32(pairs2, pairs3), hundreds);
+    const __m128i fours0 = _mm_madd_epi16(_mm_packs_epi32(pairs1, pairs2), hundreds);
+    const __m128i fours1 = _mm_madd_epi16(_mm_packs_epi32(pairs3, pairs3), hundreds);
     return _mm_madd_epi16(_mm_packs_epi32(fours0, fours1), _mm_set1_epi32(0x00012710));
 }
 
@@ -216,12 +217,11 @@ inline std::uint64_t WordOf(__m128i eights)
            static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(eights, 4)));
 }
 
-// The same from four 8-digit values, the first zero: v1 * 10^16 + v2 * 10^8 + v3.
-inline std::uint64_t WordOfFour(__m128i eights)
+// The same from three 8-digit values: v1 * 10^16 + v2 * 10^8 + v3.
+inline std::uint64_t WordOfThree(__m128i eights)
 {
-    return std::uint64_t{static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(eights, 4)))} *
-               10000000000000000u +
-           WordOf(_mm_srli_si128(eights, 8));
+    return std::uint64_t{static_cast<std::uint32_t>(_mm_cvtsi128_si32(eights))} * 10000000000000000u +
+           WordOf(_mm_srli_si128(eights, 4));
 }
 
 enum Kind : unsigned char { kOneDigits, kValue };
@@ -380,22 +380,22 @@ inline constexpr double kSigns[2] = {1.0, -1.0};
     const unsigned char* const kept = kEdges.byte + count;
     const __m128i lanes0 = _mm_and_si128(_mm_sub_epi8(bytes0, zeroChar), Load(kept));
     const __m128i lanes1 = _mm_and_si128(_mm_sub_epi8(bytes1, zeroChar), Load(kept + 16));
-    // Four 8-digit values v0 v1 v2 v3; v0 is zero, and v1 below 1000, as w has 19 digits at most.
+    // The 8-digit values v1 v2 v3 of lanes 8 to 31; v1 is below 1000, as w has 19 digits
+    // at most.
     const __m128i eights = EightDigitValues(lanes0, lanes1);
     // w in double: v1 * 10^16 and v2 * 10^8 are exact (below 2^10 * 2^38 and 2^27 * 2^19),
     // and each of the two sums rounds by at most half a unit in the last place of the
     // second one's result, so w is off by at most one unit.
-    const __m128d upper = _mm_cvtepi32_pd(eights);
-    const __m128d lower = _mm_cvtepi32_pd(_mm_srli_si128(eights, 8));
-    const double approx = (_mm_cvtsd_f64(_mm_unpackhi_pd(upper, upper)) * 1e16 + _mm_cvtsd_f64(lower) * 1e8) +
-                          _mm_cvtsd_f64(_mm_unpackhi_pd(lower, lower));
+    const __m128d upper = _mm_mul_pd(_mm_cvtepi32_pd(eights), _mm_set_pd(1e8, 1e16));
+    const double approx = (_mm_cvtsd_f64(upper) + _mm_cvtsd_f64(_mm_unpackhi_pd(upper, upper))) +
+                          _mm_cvtsd_f64(_mm_cvtepi32_pd(_mm_srli_si128(eights, 8)));
     double magnitude = 0.0;
     if (!decimal_to_double::ScaleForFloat(approx, q, magnitude)) {
         // Near a point where narrowing changes, or past the exact powers of ten, the
         // nearest double itself, from w as a 64-bit word. (A double of its own: the
         // conversion takes its address, which would keep `magnitude` in memory.)
         double nearest = 0.0;
-        if (!decimal_to_double::ConvertTruncated(WordOfFour(eights), q, dropped != 0, nearest)) return false;
+        if (!decimal_to_double::ConvertTruncated(WordOfThree(eights), q, dropped != 0, nearest)) return false;
         magnitude = nearest;
     }
     found.value = static_cast<float>(magnitude * kSigns[*p == '-']);
