@@ -16,10 +16,11 @@
 // mark, its sign and digits), without a loop over its characters; its significant
 // digits, at most the first 19, are loaded again as the 16 or 32 bytes that end with the
 // last of them, the bytes before the first are cleared, and the integer digits are moved
-// on by one byte to close the gap of the point. Multiply-adds by 10, 100 and 10000 turn
-// the lanes into 8-digit values, and those into I and F for a short decimal or into w
-// for the others, with q the written exponent less the fraction digits, plus the digits
-// dropped after the 19th.
+// on by one byte to close the gap of the point (in 32 bytes, by taking them from the 32
+// bytes one before). Multiply-adds by 10, 100 and 10000 turn the lanes into 8-digit
+// values, and those into I and F for a short decimal or into w for the others (in 32
+// bytes, into w in double, within a unit), with q the written exponent less the fraction
+// digits, plus the digits dropped after the 19th.
 //
 // Two runs. The data is taken in spans of kSpan bytes, each read as two runs, the second
 // from the first number after the span's middle; a step of one and a step of the other
@@ -36,10 +37,11 @@
 //   < 10^15), and with |q| <= 22 so is 10^|q|: one multiplication or one division (the
 //   other power is 1, exact) rounds once, to the nearest double.
 // - otherwise decimal_to_double::Convert gives the nearest double, or declines.
-// - in the 32-byte lane, w in double is within one unit in its last place, and with
-//   |q| <= 22 decimal_to_double::ScaleForFloat gives a double that narrows to the same
-//   float as the nearest double, for every value in [w, w + 1) * 10^q past 19 digits
-//   too; where it cannot tell (near a point halfway between two floats) or past 10^22:
+// - in 32 bytes, w in double is within one unit in its last place, and with |q| <= 22
+//   decimal_to_double::ScaleForFloat gives a double that narrows to the same float as
+//   the nearest double (past 19 digits, as the nearest double of every value in
+//   [w, w + 1) * 10^q); where it cannot tell, near a point halfway between two floats,
+//   or past 10^22, Convert on w as a 64-bit word, and:
 // - past 19 digits, w and w + 1 are converted: when both give the same double, so does
 //   every value between them, since rounding keeps order; else the path declines.
 // The double is then narrowed to float, which is the reader's rule, nearest double then
