@@ -342,8 +342,10 @@ inline constexpr double kSigns[2] = {1.0, -1.0};
     const int fractionDigits = point != 0 ? static_cast<int>(mantissaEnd - pointAt - 1) : 0;
     // Leading zeros (and a point among them) are no significant digits; with none at
     // all the span below is empty, and w zero.
-    const unsigned zeros = Bits(_mm_cmpeq_epi8(low, zeroChar), _mm_cmpeq_epi8(high, zeroChar));
-    const unsigned first = LowestBit((digits & mantissa & ~zeros) | 1u << mantissaEnd);
+    // The mantissa holds only digits and the point, so its bytes above '0' are the digits
+    // 1 to 9.
+    const unsigned aboveZero = Bits(_mm_cmpgt_epi8(low, zeroChar), _mm_cmpgt_epi8(high, zeroChar));
+    const unsigned first = LowestBit((aboveZero & mantissa) | 1u << mantissaEnd);
     // 1 when the point lies after the first significant digit and before `to`, else 0:
     // from its bit, without the compares and their flags, which the compiler keeps in
     // memory and reads back wider than it wrote them.
