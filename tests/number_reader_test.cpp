@@ -263,6 +263,9 @@ const std::vector<Row>& Rows()
         {"at a float midpoint, 19-digit integer", "3618953324943900591", 0x1.91c8d8p+61f, 0},
         {"near a float midpoint, 22 digits", "-3181.448364257812727374", -0x1.8dae5ap+11f, 0},
         {"near a float midpoint, 21 digits", "7886558586891928064.01", 0x1.b5cabep+62f, 0},
+        // Leading zeros counted as significant digits would drop the last two digits here
+        // and land on the float below.
+        {"leading zeros are no significant digits", "0.00010472869689692789", 0x1.b74396p-14f, 0},
         // Two units or so from such a point: a narrower margin would not see them.
         {"two units from a float midpoint, 22 digits", "258235621375.9999923707", 0x1.e10058p+37f, 0},
         {"two units from a float midpoint, 23 digits", "-3.2078009843826293945313", -0x1.9a9938p+1f, 0},
