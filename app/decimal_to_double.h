@@ -152,13 +152,14 @@ inline constexpr double kPowersOfTen[] = {
     1e8,   1e9,   1e10,  1e11,  1e12,  1e13,  1e14,  1e15,  1e16,  1e17,  1e18,  1e19,  1e20,  1e21, 1e22};
 
 // w * 10^q for the reader, which narrows to float, from `approx`, a double within one
-// unit in its last place of w, or of every value in [w, w + 1) when w has 19 digits
-// and more were dropped: a double that narrows to the float the nearest double to w * 10^q
-// (every such value's nearest double) narrows to; or false, when it cannot tell. With
-// HasExactPower(q), a multiplication by 10^q, itself within half a unit, adds half a
-// unit more, so the result is within four units in its last place of the exact value,
-// and that value's nearest double within five: kSlack covers them. The result lies at or
-// above 10^-22, among the normal floats, unless it is zero, which is exact.
+// unit in its last place of w: a double that narrows to the float that the nearest double
+// to w * 10^q narrows to; or false, when it cannot tell. With HasExactPower(q), approx is
+// off w by at most 2^-52 of itself, 10^q by 2^-53 (a negative power, rounded), and the
+// product's rounding adds 2^-53: the result lies within 2^-51 of the exact value, four
+// units in its last place, and that value's nearest double within five. Past 19 digits,
+// with w of 19 and the value in [w, w + 1) * 10^q, the value lies less than 2^-59 of it
+// from w * 10^q, a small part of a unit more: kSlack covers them all. The result lies at
+// or above 10^-22, among the normal floats, unless it is zero, which is exact.
 inline bool ScaleForFloat(double approx, int q, double& value)
 {
     if (!HasExactPower(q)) return false;
