@@ -341,7 +341,7 @@ inline constexpr double kSigns[2] = {1.0, -1.0};
     const unsigned pointAt = point != 0 ? LowestBit(point) : mantissaEnd;
     const int fractionDigits = point != 0 ? static_cast<int>(mantissaEnd - pointAt - 1) : 0;
     // Leading zeros (and a point among them) are no significant digits; with none at
-    // all the span below is empty, and w zero.
+    // all no digit is kept below, and w is zero.
     // The mantissa holds only digits and the point, so its bytes above '0' are the digits
     // 1 to 9.
     const unsigned aboveZero = Bits(_mm_cmpgt_epi8(low, zeroChar), _mm_cmpgt_epi8(high, zeroChar));
@@ -373,9 +373,9 @@ inline constexpr double kSigns[2] = {1.0, -1.0};
     if (point != 0) {
         // With the point among them, the digits before it move on by one lane, over it:
         // the first `moved` lanes come from the 32 bytes one before (at most kBehind
-        // before p, as `end` is at least 1), none without. The
-        // branch is guessed right in a file of integers or of decimals; whether the point
-        // lies among the kept digits is not guessed, as both come mixed in a file.
+        // before p, as `end` is at least 1), none without. This branch is guessed right
+        // in a file of integers or of decimals; whether the point lies among the kept
+        // digits is not guessed, as both come mixed in a file.
         const unsigned moved = (pointAt + 33 - end) & (0u - gap);
         const unsigned char* const fromBefore = kEdges.byte + 64 - moved;
         bytes0 = Select(Load(fromBefore), Load(window - 1), bytes0);
