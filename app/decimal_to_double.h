@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <limits>
 
 namespace decimal_to_double {
@@ -123,6 +124,47 @@ inline bool Convert(std::uint64_t w, int q, double& value)
         return true;
     }
     return ByProduct(w, q, value);
+}
+
+// For a reader that narrows the nearest double to float, a double close to w * 10^q can
+// do instead, when every double near it narrows alike. Narrowing to float changes only
+// at points halfway between two floats, doubles whose 29 bits below a float's 24 are
+// 1000...0 in every binade; near a power of two, where the spacing halves, the bits are
+// close to all zeros or all ones, far from there. So when those bits of `value` differ
+// from that pattern by more than kSlack, every double within kSlack units in the last
+// place of it (in its binade) narrows as it does. (Among the subnormal floats, below
+// 2^-126, the points lie elsewhere: callers keep above them.)
+constexpr std::uint32_t kSlack = 8;
+
+inline bool NarrowsAlike(double value)
+{
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    constexpr std::uint32_t kBelowFloat = (std::uint32_t{1} << 29) - 1;
+    constexpr std::uint32_t kHalfway = std::uint32_t{1} << 28;
+    return ((static_cast<std::uint32_t>(bits) + kSlack - kHalfway) & kBelowFloat) > 2 * kSlack;
+}
+
+// 10^-22 .. 10^22, the negative powers rounded to nearest.
+inline constexpr double kPowersOfTen[] = {
+    1e-22, 1e-21, 1e-20, 1e-19, 1e-18, 1e-17, 1e-16, 1e-15, 1e-14, 1e-13, 1e-12, 1e-11, 1e-10, 1e-9, 1e-8,
+    1e-7,  1e-6,  1e-5,  1e-4,  1e-3,  1e-2,  1e-1,  1e0,   1e1,   1e2,   1e3,   1e4,   1e5,   1e6,  1e7,
+    1e8,   1e9,   1e10,  1e11,  1e12,  1e13,  1e14,  1e15,  1e16,  1e17,  1e18,  1e19,  1e20,  1e21, 1e22};
+
+// w * 10^q for the reader, which narrows to float, from `approx`, a double within one
+// unit in its last place of w: a double that narrows to the float that the nearest double
+// to w * 10^q narrows to; or false, when it cannot tell. With HasExactPower(q), approx is
+// off w by at most 2^-52 of itself, 10^q by 2^-53 (a negative power, rounded), and the
+// product's rounding adds 2^-53: the result lies within 2^-51 of the exact value, four
+// units in its last place, and that value's nearest double within five. Past 19 digits,
+// with w of 19 and the value in [w, w + 1) * 10^q, the value lies less than 2^-59 of it
+// from w * 10^q, a small part of a unit more: kSlack covers them all. The result lies at
+// or above 10^-22, among the normal floats, unless it is zero, which is exact.
+inline bool ScaleForFloat(double approx, int q, double& value)
+{
+    if (!HasExactPower(q)) return false;
+    value = approx * kPowersOfTen[q + kLargestExactPower];
+    return NarrowsAlike(value);
 }
 
 // For a number of more significant digits than w holds: w its first ones, the rest

@@ -17,9 +17,11 @@
 //   first, those before the point moved on by one byte to close its gap.
 // - Longer numbers take 32 bytes; their significant digits, at most the first 19, are
 //   loaded again as the 32 bytes that end with the last of them, the bytes before the
-//   first cleared and the point's gap closed.
+//   first cleared, and the digits before the point taken from the 32 bytes one before,
+//   which closes its gap.
 // Multiply-adds by 10, 100 and 10000 turn the lanes into 8-digit values, and those into
-// the number's digits as one integer, with q the written exponent less the fraction
+// the number's digits as one integer (for the long ones, in double, within a unit), with
+// q the written exponent less the fraction
 // digits, plus the digits dropped after the 19th.
 //
 // One at a time. Two runs side by side, so that each waits less on its own loads and
@@ -36,7 +38,12 @@
 // exact in double, and with an exact power of ten for what remains of q, one
 // multiplication or division rounds once. For the long ones, w * 10^q is the number's
 // value exactly, or, past 19 digits, the value lies in [w, w + 1) * 10^q:
-// - decimal_to_double::Convert gives the nearest double, or declines;
+// - w in double is within one unit in its last place, and with |q| <= 22
+//   decimal_to_double::ScaleForFloat gives a double that narrows to the same float as
+//   the nearest double (past 19 digits, as the nearest double of every value in
+//   [w, w + 1) * 10^q); where it cannot tell, near a point halfway between two floats,
+//   or past 10^22, decimal_to_double::Convert on w as a 64-bit word gives the nearest
+//   double, or declines, and:
 // - past 19 digits, w and w + 1 are converted: when both give the same double, so does
 //   every value between them, since rounding keeps order; else the path declines.
 // The double is then narrowed to float, which is the reader's rule, nearest double then
@@ -143,18 +150,19 @@ constexpr ShortDecimalLanes MakeShortDecimalLanes()
 
 inline constexpr ShortDecimalLanes kShortDecimalLanes = MakeShortDecimalLanes();
 
-// Pairs of lanes (10, 1), then (100, 1), then (10000, 1): 16 digit lanes to two 8-digit values.
+// Pairs of lanes (10, 1), then (100, 1), then (10000, 1): lanes 8 to 31 of two registers
+// of digit lanes to three 8-digit values, in lanes 0 to 2 (lanes 0 to 7 are left out:
+// the callers' are zero).
 inline __m128i EightDigitValues(__m128i digits, __m128i moreDigits)
 {
     const __m128i zero = _mm_setzero_si128();
     const __m128i tens = _mm_set1_epi32(0x0001000A);
-    const __m128i pairs0 = _mm_madd_epi16(_mm_unpacklo_epi8(digits, zero), tens);
     const __m128i pairs1 = _mm_madd_epi16(_mm_unpackhi_epi8(digits, zero), tens);
     const __m128i pairs2 = _mm_madd_epi16(_mm_unpacklo_epi8(moreDigits, zero), tens);
     const __m128i pairs3 = _mm_madd_epi16(_mm_unpackhi_epi8(moreDigits, zero), tens);
     const __m128i hundreds = _mm_set1_epi32(0x00010064);
-    const __m128i fours0 = _mm_madd_epi16(_mm_packs_epi32(pairs0, pairs1), hundreds);
-    const __m128i fours1 = _mm_madd_epi16(_mm_packs_epi32(pairs2, pairs3), hundreds);
+    const __m128i fours0 = _mm_madd_epi16(_mm_packs_epi32(pairs1, pairs2), hundreds);
+    const __m128i fours1 = _mm_madd_epi16(_mm_packs_epi32(pairs3, pairs3), hundreds);
     return _mm_madd_epi16(_mm_packs_epi32(fours0, fours1), _mm_set1_epi32(0x00012710));
 }
 
@@ -168,20 +176,14 @@ inline __m128i EightDigitValues(__m128i digits)
     return _mm_madd_epi16(_mm_packs_epi32(fours, zero), _mm_set1_epi32(0x00012710));
 }
 
-// Lanes 0 to `upTo` take the byte of the lane before them (lane 0 a zero), the others
-// keep theirs: the digits before a point at lane `upTo` close its gap.
-inline void CloseGap(__m128i& low, __m128i& high, unsigned upTo)
+// The lanes of `a` where `mask` is set, those of `b` elsewhere.
+inline __m128i Select(__m128i mask, __m128i a, __m128i b)
 {
-    const unsigned char* const moved = kEdges.byte + 64 - (upTo + 1);
-    const __m128i before0 = Load(moved);
-    const __m128i before1 = Load(moved + 16);
-    const __m128i shifted0 = _mm_slli_si128(low, 1);
-    const __m128i shifted1 = _mm_or_si128(_mm_slli_si128(high, 1), _mm_srli_si128(low, 15));
-    low = _mm_or_si128(_mm_and_si128(before0, shifted0), _mm_andnot_si128(before0, low));
-    high = _mm_or_si128(_mm_and_si128(before1, shifted1), _mm_andnot_si128(before1, high));
+    return _mm_xor_si128(b, _mm_and_si128(mask, _mm_xor_si128(a, b)));
 }
 
-// The same for one register of 16 lanes.
+// Lanes 0 to `upTo` take the byte of the lane before them (lane 0 a zero), the others
+// keep theirs: the digits before a point at lane `upTo` close its gap.
 inline __m128i CloseGap(__m128i lanes, unsigned upTo)
 {
     const __m128i before = Load(kEdges.byte + 64 - (upTo + 1));
@@ -236,6 +238,13 @@ inline std::uint64_t WordOf(__m128i eights)
 {
     return std::uint64_t{static_cast<std::uint32_t>(_mm_cvtsi128_si32(eights))} * 100000000u +
            static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(eights, 4)));
+}
+
+// The same from three 8-digit values: v1 * 10^16 + v2 * 10^8 + v3.
+inline std::uint64_t WordOfThree(__m128i eights)
+{
+    return std::uint64_t{static_cast<std::uint32_t>(_mm_cvtsi128_si32(eights))} * 10000000000000000u +
+           WordOf(_mm_srli_si128(eights, 4));
 }
 
 // The total plus eight one-digit numbers, in order: `values` holds them in its eight
@@ -381,46 +390,67 @@ inline constexpr SignedPowers kSignedPowers = MakeSignedPowers();
     const unsigned pointAt = point != 0 ? LowestBit(point) : mantissaEnd;
     const int fractionDigits = point != 0 ? static_cast<int>(mantissaEnd - pointAt - 1) : 0;
     // Leading zeros (and a point among them) are no significant digits; with none at
-    // all the span below is empty, and w zero.
-    const unsigned zeros = Bits(_mm_cmpeq_epi8(low, zeroChar), _mm_cmpeq_epi8(high, zeroChar));
-    const unsigned first = LowestBit((digits & mantissa & ~zeros) | 1u << mantissaEnd);
-    const unsigned pointInside = pointAt > first && pointAt < mantissaEnd ? 1u : 0u;
-    const unsigned significant = mantissaEnd - first - pointInside;
+    // all no digit is kept below, and w is zero.
+    // The mantissa holds only digits and the point, so its bytes above '0' are the digits
+    // 1 to 9.
+    const unsigned aboveZero = Bits(_mm_cmpgt_epi8(low, zeroChar), _mm_cmpgt_epi8(high, zeroChar));
+    const unsigned first = LowestBit((aboveZero & mantissa) | 1u << mantissaEnd);
+    // 1 when the point lies after the first significant digit and before `to`, else 0:
+    // from its bit, without the compares and their flags, which the compiler keeps in
+    // memory and reads back wider than it wrote them.
+    const auto pointAfterFirst = [point, first](unsigned to) {
+        return (point & ((1u << to) - 1)) >> first >> 1 != 0 ? 1u : 0u;
+    };
+    const unsigned significant = mantissaEnd - first - pointAfterFirst(mantissaEnd);
     // Past 19 digits the last ones are dropped: `end` is one past the last one kept.
     unsigned end = mantissaEnd;
     unsigned dropped = 0;
     if (significant > decimal_to_double::kMostDigits) {
         dropped = significant - decimal_to_double::kMostDigits;
-        unsigned kept = digits & mantissa & ~((1u << first) - 1);
-        for (unsigned k = 0; k < dropped; ++k) kept &= ~(0x80000000u >> __builtin_clz(kept));
-        end = 32 - static_cast<unsigned>(__builtin_clz(kept));
+        // From the first significant digit on, every byte is a digit but the point.
+        const unsigned last = first + decimal_to_double::kMostDigits;
+        end = last + pointAfterFirst(last);
     }
     const int q = exponent - fractionDigits + static_cast<int>(dropped);
-    const unsigned span = end - first;  // the digits kept, and the point if it lies among them
-    const bool gap = pointAt > first && pointAt < end;
-    // Two registers: the 32 bytes that end where the kept digits end.
+    // The digits kept: lanes from 32 - `count` on, in the 32 bytes that end where the
+    // last of them ends. Only digits and the point lie there.
+    const unsigned gap = pointAfterFirst(end);
+    const unsigned count = end - first - gap;
     const char* const window = p + end - 32;
-    const __m128i values0 = _mm_sub_epi8(Load(window), zeroChar);
-    const __m128i values1 = _mm_sub_epi8(Load(window + 16), zeroChar);
-    const unsigned char* const last = kEdges.byte + span;
-    // Only digits and the point lie there, and the closing overwrites the point's lane.
-    __m128i lanes0 = _mm_and_si128(values0, Load(last));
-    __m128i lanes1 = _mm_and_si128(values1, Load(last + 16));
-    if (gap) CloseGap(lanes0, lanes1, pointAt + 32 - end);
-    // Four 8-digit values v0 v1 v2 v3; v0 is zero, and v1 below 1000, as w has 19 digits at most.
+    __m128i bytes0 = Load(window);
+    __m128i bytes1 = Load(window + 16);
+    if (point != 0) {
+        // With the point among them, the digits before it move on by one lane, over it:
+        // the first `moved` lanes come from the 32 bytes one before (at most kBehind
+        // before p, as `end` is at least 1), none without. This branch is guessed right
+        // in a file of integers or of decimals; whether the point lies among the kept
+        // digits is not guessed, as both come mixed in a file.
+        const unsigned moved = (pointAt + 33 - end) & (0u - gap);
+        const unsigned char* const fromBefore = kEdges.byte + 64 - moved;
+        bytes0 = Select(Load(fromBefore), Load(window - 1), bytes0);
+        bytes1 = Select(Load(fromBefore + 16), Load(window + 15), bytes1);
+    }
+    const unsigned char* const kept = kEdges.byte + count;
+    const __m128i lanes0 = _mm_and_si128(_mm_sub_epi8(bytes0, zeroChar), Load(kept));
+    const __m128i lanes1 = _mm_and_si128(_mm_sub_epi8(bytes1, zeroChar), Load(kept + 16));
+    // The 8-digit values v1 v2 v3 of lanes 8 to 31; v1 is below 1000, as w has 19 digits
+    // at most.
     const __m128i eights = EightDigitValues(lanes0, lanes1);
-    // v2 * 10^8 + v3, and v1 * 10^16 as v1 * low32(10^16) + (v1 * high32(10^16) << 32).
-    const __m128i units = _mm_add_epi64(_mm_mul_epu32(_mm_srli_si128(eights, 8), _mm_cvtsi32_si128(100000000)),
-                                        _mm_srli_si128(eights, 12));
-    const __m128i v1 = _mm_shuffle_epi32(eights, _MM_SHUFFLE(1, 1, 1, 1));
-    const __m128i byParts = _mm_mul_epu32(v1, _mm_set_epi32(0, 0x002386F2, 0, 0x6FC10000));
-    const __m128i w = _mm_add_epi64(units, _mm_add_epi64(byParts, _mm_slli_epi64(_mm_srli_si128(byParts, 8), 32)));
+    // w in double: v1 * 10^16 and v2 * 10^8 are exact (below 2^10 * 2^38 and 2^27 * 2^19),
+    // and each of the two sums rounds by at most half a unit in the last place of the
+    // second one's result, so w is off by at most one unit.
+    const __m128d upper = _mm_mul_pd(_mm_cvtepi32_pd(eights), _mm_set_pd(1e8, 1e16));
+    const double approx = (_mm_cvtsd_f64(upper) + _mm_cvtsd_f64(_mm_unpackhi_pd(upper, upper))) +
+                          _mm_cvtsd_f64(_mm_cvtepi32_pd(_mm_srli_si128(eights, 8)));
     double magnitude = 0.0;
-    if (!decimal_to_double::ConvertTruncated(
-            std::uint64_t{static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_srli_epi64(w, 32)))} << 32 |
-                static_cast<std::uint32_t>(_mm_cvtsi128_si32(w)),
-            q, dropped != 0, magnitude))
-        return false;
+    if (!decimal_to_double::ScaleForFloat(approx, q, magnitude)) {
+        // Near a point where narrowing changes, or past the exact powers of ten, the
+        // nearest double itself, from w as a 64-bit word. (A double of its own: the
+        // conversion takes its address, which would keep `magnitude` in memory.)
+        double nearest = 0.0;
+        if (!decimal_to_double::ConvertTruncated(WordOfThree(eights), q, dropped != 0, nearest)) return false;
+        magnitude = nearest;
+    }
     total = AddValue(total, magnitude * kSigns[*p == '-']);
     pos = SkipBlanks(p + length + 1);  // past the white space that ends it, and any more
     return true;

@@ -257,6 +257,20 @@ const std::vector<Row>& Rows()
         {"25 digits, just above a midpoint, integer", "1436359770998046800000001e-7", 0x1.fe4c2ap+56f, 0},
         {"20 digits, truncation and successor agree", "12345678901234567890.5", 0x1.56a954p+63f, 0},
         {"20 nines and more", "999999999999999999999.9e-2", 0x1.158e46p+63f, 0},
+        // Found by random search: numbers of 16 bytes or more whose nearest double lies
+        // within a few units of a point halfway between two floats, where w in double and
+        // its scaling, each a unit or so off, would narrow to the float on the other side.
+        {"near a float midpoint, 17 digits", "437895.64062500004", 0x1.aba1eap+18f, 0},
+        {"near a float midpoint, with an exponent", "53377840625000011e-11", 0x1.04a24ep+19f, 0},
+        {"at a float midpoint, 19-digit integer", "3618953324943900591", 0x1.91c8d8p+61f, 0},
+        {"near a float midpoint, 22 digits", "-3181.448364257812727374", -0x1.8dae5ap+11f, 0},
+        {"near a float midpoint, 21 digits", "7886558586891928064.01", 0x1.b5cabep+62f, 0},
+        // Leading zeros counted as significant digits would drop the last two digits here
+        // and land on the float below.
+        {"leading zeros are no significant digits", "0.00010472869689692789", 0x1.b74396p-14f, 0},
+        // Two units or so from such a point: a narrower margin would not see them.
+        {"two units from a float midpoint, 22 digits", "258235621375.9999923707", 0x1.e10058p+37f, 0},
+        {"two units from a float midpoint, 23 digits", "-3.2078009843826293945313", -0x1.9a9938p+1f, 0},
     };
     return rows;
 }
