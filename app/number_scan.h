@@ -24,10 +24,10 @@
 // q the written exponent less the fraction
 // digits, plus the digits dropped after the 19th.
 //
-// One at a time. Two runs side by side, so that each waits less on its own loads and
-// divisions, were measured: a little faster on 19- and 20-digit integers, slower on
-// one-digit numbers, and alike on the rest. The loop is bound by the instructions it
-// executes, and a second run's batch only added some.
+// One at a time. Two runs side by side, so that each would wait less on its own loads
+// and divisions, were measured no faster, and slower on one-digit numbers: the loop is
+// bound by the instructions it executes more than by their waiting, and the second
+// run's batch only added some.
 //
 // Why it is exact. An integer of up to 15 digits is high * 10^8 + low < 10^15, exact in
 // double. A short decimal is I * 10^7 + F (F as seven fraction digits) over 10^7: I <
@@ -286,9 +286,9 @@ constexpr SignedPowers MakeSignedPowers()
 inline constexpr SignedPowers kSignedPowers = MakeSignedPowers();
 
 // Adds the number at `pos`, which must start one, to the total; false to decline it
-// (another shape, or bytes that eight one-digit numbers would take from beyond
-// `runEnd`). Otherwise `pos` moves on to where the next number starts.
-[[gnu::always_inline]] inline bool Find(const char*& pos, const char* runEnd, __m128& total)
+// (another shape, or eight one-digit numbers that would reach past `stop`). Otherwise
+// `pos` moves on to where the next number starts.
+[[gnu::always_inline]] inline bool Find(const char*& pos, const char* stop, __m128& total)
 {
     const char* const p = pos;
     const __m128i low = Load(p);
@@ -299,7 +299,7 @@ inline constexpr SignedPowers kSignedPowers = MakeSignedPowers();
     const __m128i lowValues = _mm_sub_epi8(low, zeroChar);
     const __m128i lowIsDigit = DigitBytes(lowValues);
     const unsigned lowDigits = Mask(lowIsDigit);
-    if (lowEnds == 0xAAAA && lowDigits == 0x5555 && runEnd - p >= 16 && BlankBits(low) == 0xAAAA) {
+    if (lowEnds == 0xAAAA && lowDigits == 0x5555 && stop - p >= 16 && BlankBits(low) == 0xAAAA) {
         total = AddOneDigitNumbers(total, _mm_and_si128(lowValues, _mm_set1_epi16(0x00FF)));
         pos = SkipBlanks(p + 16);
         return true;
