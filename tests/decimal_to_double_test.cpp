@@ -118,6 +118,30 @@ double UnitsAway(double d, int units)
     return moved;
 }
 
+// A random w of 1 to 19 digits and q from `least` on, `count` of them, and their text.
+struct RandomDecimal {
+    std::uint64_t w;
+    int q;
+    std::string text;
+};
+
+RandomDecimal NextDecimal(std::mt19937_64& random, int least, int count)
+{
+    std::uint64_t limit = 10;
+    for (auto digits = random() % 19; digits > 0; --digits) limit *= 10;
+    const std::uint64_t w = random() % limit;
+    const int q = static_cast<int>(random() % static_cast<unsigned>(count)) + least;
+    return {w, q, std::to_string(w) + "e" + std::to_string(q)};
+}
+
+// The standard conversion of `text`, false where it fails. It is exact at 53 bits of x87
+// precision, not at 64.
+bool StandardConversion(const std::string& text, double& value)
+{
+    const decimal_to_double::X87DoublePrecision converting;
+    return std::from_chars(text.data(), text.data() + text.size(), value).ec == std::errc();
+}
+
 // 1 + 2^-24 (0x1.000001p+0) is halfway between the floats 1 and 1 + 2^-23.
 const double kFloatMidpoint = 0x1.000001p+0;
 
@@ -166,16 +190,12 @@ TEST(Converter, scaled_for_float_narrows_as_the_standard_conversion)
     std::mt19937_64 random(20261224);
     int decided = 0;
     for (int i = 0; i < 200000; ++i) {
-        std::uint64_t limit = 10;
-        for (auto digits = random() % 19; digits > 0; --digits) limit *= 10;
-        const std::uint64_t w = random() % limit;
-        const int q = static_cast<int>(random() % 45) - 22;
-        const std::string text = std::to_string(w) + "e" + std::to_string(q);
+        const RandomDecimal d = NextDecimal(random, -22, 45);
+        const std::uint64_t w = d.w;
+        const int q = d.q;
+        const std::string& text = d.text;
         double expected = 0.0;
-        {
-            const decimal_to_double::X87DoublePrecision converting;
-            if (std::from_chars(text.data(), text.data() + text.size(), expected).ec != std::errc()) continue;
-        }
+        if (!StandardConversion(text, expected)) continue;
         for (int units = w == 0 ? 0 : -1; units <= 1; ++units) {
             double value = 0.0;
             if (!decimal_to_double::ScaleForFloat(UnitsAway(decimal_to_double::ToDouble(w), units), q, value)) continue;
@@ -190,22 +210,17 @@ TEST(Converter, agrees_with_the_standard_conversion)
 {
     std::mt19937_64 random(20261223);
     for (int i = 0; i < 200000; ++i) {
-        std::uint64_t limit = 10;
-        for (auto digits = random() % 19; digits > 0; --digits) limit *= 10;
-        const std::uint64_t w = random() % limit;
-        const int q = static_cast<int>(random() % 640) - 320;
-        const std::string text = std::to_string(w) + "e" + std::to_string(q);
+        const RandomDecimal d = NextDecimal(random, -320, 640);
         double expected = 0.0;
+        if (!StandardConversion(d.text, expected)) continue;
         double value = 0.0;
         bool decided = false;
         {
-            // The standard conversion is exact at 53 bits of x87 precision, not at 64.
             const decimal_to_double::X87DoublePrecision converting;
-            if (std::from_chars(text.data(), text.data() + text.size(), expected).ec != std::errc()) continue;
-            decided = decimal_to_double::Convert(w, q, value);
+            decided = decimal_to_double::Convert(d.w, d.q, value);
         }
         if (!decided) continue;  // left to the exact path
-        ASSERT_EQ(Bits(value), Bits(expected)) << text;
+        ASSERT_EQ(Bits(value), Bits(expected)) << d.text;
     }
 }
 
