@@ -14,7 +14,7 @@ objdump=i686-w64-mingw32-objdump
 nm=i686-w64-mingw32-nm
 strings_tool=i686-w64-mingw32-strings
 
-source "$(dirname "$0")/checks.sh"
+source "$(dirname "$0")/../checks.sh"
 expect_line() {  # text pattern description
   grep -qE -e "$2" <<<"$1" || fail "$3 (no line matching '$2')"
 }

@@ -13,7 +13,7 @@ set -euo pipefail
 check=$1
 source_dir=$2
 shipped=$3
-source "$(dirname "$0")/checks.sh"
+source "$(dirname "$0")/../checks.sh"
 own_folder release-build
 
 copy_sources() {  # into the folder $1

@@ -11,7 +11,7 @@ minimum_windows=$4
 wine_exec=$5
 harness=$6
 prefix=$7
-source "$(dirname "$0")/checks.sh"
+source "$(dirname "$0")/../checks.sh"
 own_folder package
 
 name="aplicativo-thread-$version-win32"

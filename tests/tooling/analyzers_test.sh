@@ -9,7 +9,7 @@
 #   and, with the mode named shellcheck and SOURCE_DIR, every shell script
 set -uo pipefail
 mode=$1
-source "$(dirname "$0")/checks.sh"
+source "$(dirname "$0")/../checks.sh"
 cd "$2" || exit 2
 own_folder "analyzers-$mode"
 

@@ -8,7 +8,7 @@ wine_exec=$1
 harness=$2
 exe=$3
 prefix=$4
-source "$(dirname "$0")/checks.sh"
+source "$(dirname "$0")/../checks.sh"
 own_folder real-read-error
 data="$prefix/drive_c/teste.txt"
 trap 'rm -f "$data"; rm -rf "$work"' EXIT

@@ -6,7 +6,7 @@
 # Usage: clang_preset_test.sh SOURCE_DIR
 set -uo pipefail
 source_dir=$1
-source "$(dirname "$0")/checks.sh"
+source "$(dirname "$0")/../checks.sh"
 own_folder clang_preset
 
 if ! cmake -S "$source_dir" -B "$work/build" -DCMAKE_BUILD_TYPE=Release \

@@ -9,7 +9,7 @@ wine_exec=$1
 harness=$2
 exe=$3
 source_dir=$4
-source "$(dirname "$0")/checks.sh"
+source "$(dirname "$0")/../checks.sh"
 own_folder timeline
 
 printf '1 2 3\n' >"$work/small.txt"

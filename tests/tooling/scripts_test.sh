@@ -7,7 +7,7 @@
 # Usage: scripts_test.sh SOURCE_DIR
 set -uo pipefail
 source_dir=$1
-source "$(dirname "$0")/checks.sh"
+source "$(dirname "$0")/../checks.sh"
 own_folder scripts_test
 
 project=$work/project
