@@ -15,7 +15,7 @@ enum class SumEnd : unsigned char {
 struct SumOutcome {
     float total;  // the numbers read, in order; the file's sum only at EndOfData
     SumEnd end;
-    unsigned long long invalidLine;  // for InvalidText: its line, counted from 1 by line feeds
+    unsigned long long invalidLine;  // for InvalidText: its line, counted from 1 (line_ends.h)
 };
 
 // The smallest block SumNumbers accepts; smaller ones are raised to it.

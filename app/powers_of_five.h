@@ -11,7 +11,7 @@
 
 namespace powers_of_five {
 
-constexpr int kLeastPower = -342;    // 10^-342 * (2^64 - 1) is below half the least double
+constexpr int kLeastPower = -342;    // below it, w * 10^q <= (2^64 - 1) * 10^-343: under half the least double
 constexpr int kGreatestPower = 308;  // 10^309 is above the largest double, whatever the digits
 
 struct Power {

@@ -27,7 +27,9 @@ Reference ReadByReference(const std::string& s)
     unsigned long long line = 1;
     std::size_t i = s.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
     for (;;) {
-        while (i < s.size() && IsSpace(s[i])) line += s[i++] == '\n';
+        // A line feed, a carriage return and line feed, or a carriage return alone ends a line.
+        for (; i < s.size() && IsSpace(s[i]); ++i)
+            line += s[i] == '\r' || (s[i] == '\n' && (i == 0 || s[i - 1] != '\r'));
         if (i == s.size()) return r;
         std::string text;
         auto take = [&] { text += s[i++]; };
