@@ -1,24 +1,19 @@
 // The converter of significant digits and a decimal exponent to the nearest double, on
 // its own: a wrong double that still narrows to the right float shows only here.
-#include <charconv>
 #include <cstdint>
-#include <cstring>
 #include <random>
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include "caller_floating_point.h"
 #include "decimal_to_double.h"
-#include "x87_control.h"
+#include "floating_point_state.h"
+#include "test_numbers.h"
 
 namespace {
 
-std::uint64_t Bits(double d)
-{
-    std::uint64_t bits = 0;
-    std::memcpy(&bits, &d, sizeof bits);
-    return bits;
-}
+using test_numbers::BitsOf;
 
 constexpr bool kHandsOver = false;
 
@@ -93,134 +88,66 @@ TEST(Converter, gives_the_nearest_double_or_hands_over)
         // Halfway between two doubles with w above 2^63: round to even needs the exact text.
         {"midpoint above 2^63, times ten", 14757413730762989568u, 1, kHandsOver, 0.0},
         {"past the x87 powers", 1, 28, true, 0x1.027e72f1f1281p+93},
+        // The first product's last nine bits and the next 64 all ones: a carry from the bits
+        // left out may still come (found by tests/tools/find_product_handover_rows.py).
+        {"all ones below the product, 10^-1", 9223372036854776320u, -1, kHandsOver, 0.0},
+        {"all ones below the product, 10^-2", 9223372036854776000u, -2, kHandsOver, 0.0},
+        {"all ones below the product, 10^-3", 9223372036854776000u, -3, kHandsOver, 0.0},
+        {"all ones below the product, 10^-4", 9223372036854776250u, -4, kHandsOver, 0.0},
+        {"all ones below the product, 10^-5", 9223372036854778125u, -5, kHandsOver, 0.0},
+        {"all ones below the product, 10^-6", 9223372036854781250u, -6, kHandsOver, 0.0},
+        {"all ones below the product, 10^-7", 9223372036854843750u, -7, kHandsOver, 0.0},
+        {"all ones below the product, 10^-8", 9223372036855078125u, -8, kHandsOver, 0.0},
+        {"all ones below the product, 10^-9", 9223372036855468750u, -9, kHandsOver, 0.0},
+        {"all ones below the product, 10^-10", 9223372036855468750u, -10, kHandsOver, 0.0},
+        {"all ones below the product, 10^-11", 9223372036865234375u, -11, kHandsOver, 0.0},
+        {"all ones below the product, 10^-12", 9223372036865234375u, -12, kHandsOver, 0.0},
+        {"all ones below the product, 10^-13", 9223372037353515625u, -13, kHandsOver, 0.0},
+        {"all ones below the product, 10^-14", 9223372039794921875u, -14, kHandsOver, 0.0},
+        {"all ones below the product, 10^-15", 9223372039794921875u, -15, kHandsOver, 0.0},
+        {"all ones below the product, 10^-16", 9223372039794921875u, -16, kHandsOver, 0.0},
+        {"all ones below the product, 10^-17", 9223372650146484375u, -17, kHandsOver, 0.0},
+        {"all ones below the product, 10^-18", 9223373413085937500u, -18, kHandsOver, 0.0},
+        {"all ones below the product, 10^-19", 9223384857177734375u, -19, kHandsOver, 0.0},
+        {"all ones below the product, 10^-20", 9223461151123046875u, -20, kHandsOver, 0.0},
+        {"all ones below the product, 10^-21", 9223461151123046875u, -21, kHandsOver, 0.0},
+        {"all ones below the product, 10^-22", 9224414825439453125u, -22, kHandsOver, 0.0},
+        {"all ones below the product, 10^-23", 9226799011230468750u, -23, kHandsOver, 0.0},
+        {"all ones below the product, 10^-24", 9238719940185546875u, -24, kHandsOver, 0.0},
+        {"all ones below the product, 10^-25", 9238719940185546875u, -25, kHandsOver, 0.0},
+
         {"subnormal double", 1, -320, kHandsOver, 0.0},
     };
-    for (const x87::Precision& precision : x87::kPrecisions) {
-        const x87::ScopedPrecision scoped(precision);
-        const decimal_to_double::X87DoublePrecision converting;
+    for (const caller_floating_point::State& state : caller_floating_point::kStates) {
+        const caller_floating_point::Scoped caller(state);
+        const FloatingPointForReading converting;
         for (const auto& row : rows) {
-            SCOPED_TRACE(std::string(row.name) + ", " + precision.name);
+            SCOPED_TRACE(std::string(row.name) + ", " + state.name);
             double value = -1.0;
             const bool decided = decimal_to_double::Convert(row.w, row.q, value);
             ASSERT_EQ(decided, row.decided);
             if (decided) {
-                EXPECT_EQ(Bits(value), Bits(row.expected)) << value;
+                EXPECT_EQ(BitsOf(value), BitsOf(row.expected)) << value;
             }
         }
     }
-}
-
-double UnitsAway(double d, int units)
-{
-    const std::uint64_t bits = Bits(d) + static_cast<std::uint64_t>(static_cast<std::int64_t>(units));
-    double moved = 0.0;
-    std::memcpy(&moved, &bits, sizeof moved);
-    return moved;
-}
-
-// A random w of 1 to 19 digits and q from `least` on, `count` of them, and their text.
-struct RandomDecimal {
-    std::uint64_t w;
-    int q;
-    std::string text;
-};
-
-RandomDecimal NextDecimal(std::mt19937_64& random, int least, int count)
-{
-    std::uint64_t limit = 10;
-    for (auto digits = random() % 19; digits > 0; --digits) limit *= 10;
-    const std::uint64_t w = random() % limit;
-    const int q = static_cast<int>(random() % static_cast<unsigned>(count)) + least;
-    return {w, q, std::to_string(w) + "e" + std::to_string(q)};
-}
-
-// The standard conversion of `text`, false where it fails. It is exact at 53 bits of x87
-// precision, not at 64.
-bool StandardConversion(const std::string& text, double& value)
-{
-    const decimal_to_double::X87DoublePrecision converting;
-    return std::from_chars(text.data(), text.data() + text.size(), value).ec == std::errc();
-}
-
-// 1 + 2^-24 (0x1.000001p+0) is halfway between the floats 1 and 1 + 2^-23.
-const double kFloatMidpoint = 0x1.000001p+0;
-
-TEST(Converter, scales_for_float_or_hands_over_near_a_float_midpoint)
-{
-    const struct {
-        const char* name;
-        double approx;
-        int q;
-        bool decided;
-        double expected;
-    } rows[] = {
-        {"far from a midpoint", 1.5, 0, true, 1.5},
-        {"zero", 0.0, -22, true, 0.0},
-        {"times the largest exact power", 3.0, 22, true, 3e22},
-        {"times a rounded negative power", 3.0, -1, true, 0.30000000000000004},
-        {"times the least negative power", 7.0, -22, true, 7e-22},
-        {"past the exact powers", 1.0, 23, kHandsOver, 0.0},
-        {"past the negative powers", 1.0, -23, kHandsOver, 0.0},
-        {"at a float midpoint", kFloatMidpoint, 0, kHandsOver, 0.0},
-        {"at a float midpoint, scaled to it", kFloatMidpoint * 1e3, -3, kHandsOver, 0.0},
-        {"at a float midpoint with the float's last bit set", 0x1.000003p+0, 0, kHandsOver, 0.0},
-        {"at a float midpoint in another binade", 0x1.91c8d7p+61, 0, kHandsOver, 0.0},
-        {"slack units above a midpoint", UnitsAway(kFloatMidpoint, 8), 0, kHandsOver, 0.0},
-        {"slack units below a midpoint", UnitsAway(kFloatMidpoint, -8), 0, kHandsOver, 0.0},
-        {"just past the slack above a midpoint", UnitsAway(kFloatMidpoint, 9), 0, true, UnitsAway(kFloatMidpoint, 9)},
-        {"just past the slack below a midpoint", UnitsAway(kFloatMidpoint, -9), 0, true, UnitsAway(kFloatMidpoint, -9)},
-        {"just below a power of two", 0x1.fffffffffffffp+0, 0, true, 0x1.fffffffffffffp+0},
-        {"a float", 0x1.000002p+0, 0, true, 0x1.000002p+0},
-    };
-    for (const auto& row : rows) {
-        SCOPED_TRACE(row.name);
-        double value = -1.0;
-        const bool decided = decimal_to_double::ScaleForFloat(row.approx, row.q, value);
-        ASSERT_EQ(decided, row.decided);
-        if (decided) {
-            EXPECT_EQ(Bits(value), Bits(row.expected)) << value;
-        }
-    }
-}
-
-// w's nearest double and those one unit away, as callers may give them: whatever
-// ScaleForFloat decides narrows as the standard conversion does.
-TEST(Converter, scaled_for_float_narrows_as_the_standard_conversion)
-{
-    std::mt19937_64 random(20261224);
-    int decided = 0;
-    for (int i = 0; i < 200000; ++i) {
-        const RandomDecimal d = NextDecimal(random, -22, 45);
-        const std::uint64_t w = d.w;
-        const int q = d.q;
-        const std::string& text = d.text;
-        double expected = 0.0;
-        if (!StandardConversion(text, expected)) continue;
-        for (int units = w == 0 ? 0 : -1; units <= 1; ++units) {
-            double value = 0.0;
-            if (!decimal_to_double::ScaleForFloat(UnitsAway(decimal_to_double::ToDouble(w), units), q, value)) continue;
-            ++decided;
-            ASSERT_EQ(static_cast<float>(value), static_cast<float>(expected)) << text << ", " << units << " unit(s)";
-        }
-    }
-    EXPECT_GT(decided, 500000) << "near a midpoint only should it hand over";
 }
 
 TEST(Converter, agrees_with_the_standard_conversion)
 {
     std::mt19937_64 random(20261223);
     for (int i = 0; i < 200000; ++i) {
-        const RandomDecimal d = NextDecimal(random, -320, 640);
+        const test_numbers::RandomDecimal d = test_numbers::NextDecimal(random, -320, 640);
         double expected = 0.0;
-        if (!StandardConversion(d.text, expected)) continue;
+        if (!test_numbers::StandardConversion(d.text, expected)) continue;
         double value = 0.0;
         bool decided = false;
         {
-            const decimal_to_double::X87DoublePrecision converting;
+            const FloatingPointForReading converting;
             decided = decimal_to_double::Convert(d.w, d.q, value);
         }
         if (!decided) continue;  // left to the exact path
-        ASSERT_EQ(Bits(value), Bits(expected)) << d.text;
+        ASSERT_EQ(BitsOf(value), BitsOf(expected)) << d.text;
     }
 }
 

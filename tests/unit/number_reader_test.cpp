@@ -16,26 +16,16 @@
 #include <windows.h>
 
 #include "number_reader.h"
-#include "x87_control.h"
+#include "caller_floating_point.h"
+#include "test_numbers.h"
 
 namespace {
 
 constexpr float kInf = std::numeric_limits<float>::infinity();
 constexpr float kNan = std::numeric_limits<float>::quiet_NaN();
 
-std::uint32_t Bits(float f)
-{
-    std::uint32_t bits = 0;
-    std::memcpy(&bits, &f, sizeof bits);
-    return bits;
-}
-
-float FloatOfBits(std::uint32_t bits)
-{
-    float f = 0.0f;
-    std::memcpy(&f, &bits, sizeof f);
-    return f;
-}
+using test_numbers::BitsOf;
+using test_numbers::FloatOfBits;
 
 struct Row {
     const char* name;
@@ -52,6 +42,9 @@ std::string Lines(const std::string& line, std::size_t count)
     for (std::size_t k = 0; k < count; ++k) text += line;
     return text;
 }
+
+// Text amid zeros, 16 before it and 48 after: where the fast path reads it.
+std::string AmidZeros(const std::string& text) { return Lines("0 ", 16) + text + Lines("0 ", 48); }
 
 // The exact midpoint between the double 1 + 2^-24 (itself halfway between two floats)
 // and the double above it.
@@ -204,7 +197,10 @@ const std::vector<Row>& Rows()
          "2",
          1.0f, 1},
         {"cut-off byte-order mark", "\xEF\xBB", 0.0f, 1},
-        {"lines counted by line feeds only", "1\r2\r\n3\n\n\rx", 6.0f, 4},
+        // As an editor shows them: a line feed, a carriage return and line feed, and a
+        // carriage return alone each end one line.
+        {"lines end at each kind of line end", "1\r2\r\n3\n\n\rx", 6.0f, 6},
+        {"lines end at carriage returns alone", "1\r2\r3\r4\r5\r6\r7\r8\r9\rx\r", 45.0f, 10},
         {"invalid text after a long number", "1" + Repeat('0', 3000) + " 1\n-", kInf, 2},
 
         // Faults that once got past the tests.
@@ -271,6 +267,28 @@ const std::vector<Row>& Rows()
         // Two units or so from such a point: a narrower margin would not see them.
         {"two units from a float midpoint, 22 digits", "258235621375.9999923707", 0x1.e10058p+37f, 0},
         {"two units from a float midpoint, 23 digits", "-3.2078009843826293945313", -0x1.9a9938p+1f, 0},
+        // Faults that only the fuzz test, or nothing, once caught.
+        {"a control byte among one-digit numbers",
+         AmidZeros("1\x01"
+                   "2 3 4 5 6 7 8 "),
+         1.0f, 1},
+        {"a byte of another alphabet among one-digit numbers",
+         AmidZeros("1\xE9"
+                   "2 3 4 5 6 7 8 "),
+         1.0f, 1},
+        {"a control byte after an integer", AmidZeros("12\x01 3 "), 12.0f, 1},
+        {"a control byte after a long integer", AmidZeros("1234567890123456789\x01 2 "), 0x1.12211p+60f, 1},
+        // Past 19 digits the value lies in [w, w + 1) * 10^q; here w alone is below a
+        // point halfway between two doubles and w + 1 above it.
+        {"one digit past 19, amid zeros", AmidZeros("143635977099804680.01 "), 0x1.fe4c2ap+56f, 0},
+        {"one digit past 19", "143635977099804680.01", 0x1.fe4c2ap+56f, 0},
+        // A tie between two doubles that the truncated product cannot tell from a value
+        // just above it: bits 64 to 136 of the product are all ones.
+        {"all ones below the truncated product", "922337251789111232.0", 0x1.99999cp+59f, 0},
+        // An exact tie between two doubles, then between two floats: zeros far past the
+        // kept digits are no reason to round up.
+        {"zeros past the kept digits", "1099511693312.0001220703125" + Repeat('0', 900), 0x1p+40f, 0},
+        {"exponent mark at the end of a long number", "1" + Repeat('0', 300000) + "e", 0.0f, 1},
     };
     return rows;
 }
@@ -278,7 +296,27 @@ const std::vector<Row>& Rows()
 // Writes the bytes as they are, then reads them back in text mode, as the program does.
 // Each test has a file of its own: the tests run as parallel processes in one folder,
 // and each compiler's build runs them all.
-SumOutcome ReadThroughFile(const Row& row, std::size_t blockSize)
+// Reads in the caller's floating-point state `state`, which must come back as it was,
+// with no exception flag raised for the caller's next instruction.
+template <typename Read>
+SumOutcome ReadInState(const caller_floating_point::State& state, Read read)
+{
+    caller_floating_point::Snapshot before, after;
+    SumOutcome outcome{};
+    {
+        const caller_floating_point::Scoped scoped(state);
+        before = caller_floating_point::Take();
+        outcome = read();
+        after = caller_floating_point::Take();
+    }
+    EXPECT_EQ(after.x87ControlWord, before.x87ControlWord) << "the caller's x87 control word comes back";
+    EXPECT_EQ(X87Flags(after), X87Flags(before)) << "no x87 exception is left raised";
+    EXPECT_EQ(after.sseControlWord, before.sseControlWord) << "the caller's SSE control word comes back";
+    return outcome;
+}
+
+SumOutcome ReadThroughFile(const Row& row, std::size_t blockSize,
+                           const caller_floating_point::State& state = caller_floating_point::kStates[2])
 {
     const std::string path = std::string("reading_test_") +
                              testing::UnitTest::GetInstance()->current_test_info()->name() + "_" +
@@ -292,9 +330,7 @@ SumOutcome ReadThroughFile(const Row& row, std::size_t blockSize)
         std::ifstream in(path);
         EXPECT_TRUE(in.is_open());
         std::vector<char> block(blockSize);
-        const std::uint16_t callers = x87::ControlWord();
-        outcome = SumNumbers(in, block.data(), block.size());
-        EXPECT_EQ(x87::ControlWord(), callers) << "the caller's x87 control word comes back";
+        outcome = ReadInState(state, [&] { return SumNumbers(in, block.data(), block.size()); });
     }
     std::remove(path.c_str());
     return outcome;
@@ -311,22 +347,21 @@ void ExpectOutcome(const Row& row, const SumOutcome& outcome)
     if (std::isnan(row.total))
         EXPECT_TRUE(std::isnan(outcome.total)) << outcome.total;
     else
-        EXPECT_EQ(Bits(outcome.total), Bits(row.total)) << outcome.total << " != " << row.total;
+        EXPECT_EQ(BitsOf(outcome.total), BitsOf(row.total)) << outcome.total << " != " << row.total;
 }
 
 // Small blocks put numbers across block boundaries, in both the short and the long way.
 const std::size_t kBlockSizes[] = {kMinimumBlockSize, 17, 61, kProgramBlockSize};
 
-// Every row at each x87 precision that the calling thread may have: the sums must not
-// depend on it.
+// Every row in each floating-point state that the calling thread may have: the sums must
+// not depend on it.
 TEST(Reading, sums_numbers_by_the_rules)
 {
-    for (const x87::Precision& precision : x87::kPrecisions) {
-        const x87::ScopedPrecision scoped(precision);
+    for (const caller_floating_point::State& state : caller_floating_point::kStates) {
         for (const Row& row : Rows()) {
             for (std::size_t blockSize : kBlockSizes) {
-                SCOPED_TRACE(std::string(row.name) + ", block of " + std::to_string(blockSize) + ", " + precision.name);
-                ExpectOutcome(row, ReadThroughFile(row, blockSize));
+                SCOPED_TRACE(std::string(row.name) + ", block of " + std::to_string(blockSize) + ", " + state.name);
+                ExpectOutcome(row, ReadThroughFile(row, blockSize, state));
             }
         }
     }
@@ -338,8 +373,7 @@ TEST(Reading, sums_numbers_by_the_rules_amid_other_numbers)
 {
     std::string zeros;
     for (int k = 0; k < 400; ++k) zeros += "0 ";
-    for (const x87::Precision& precision : x87::kPrecisions) {
-        const x87::ScopedPrecision scoped(precision);
+    for (const caller_floating_point::State& state : caller_floating_point::kStates) {
         for (const Row& row : Rows()) {
             if (row.content.rfind("\xEF\xBB\xBF", 0) == 0) continue;  // a mark only at the very start
             std::string content = zeros;
@@ -347,8 +381,8 @@ TEST(Reading, sums_numbers_by_the_rules_amid_other_numbers)
             const Row padded{row.name, content, row.total, row.invalidLine};
             for (std::size_t blockSize : {std::size_t{61}, std::size_t{1500}, kProgramBlockSize}) {
                 SCOPED_TRACE(std::string(row.name) + ", amid zeros, block of " + std::to_string(blockSize) + ", " +
-                             precision.name);
-                ExpectOutcome(padded, ReadThroughFile(padded, blockSize));
+                             state.name);
+                ExpectOutcome(padded, ReadThroughFile(padded, blockSize, state));
             }
         }
     }
@@ -426,6 +460,33 @@ TEST(Reading, fast_and_exact_paths_agree_at_every_block_split)
     ExpectOutcome(expected, ReadThroughFile(mixed, kProgramBlockSize));
 }
 
+// Line ends split by block edges, read without the text mode that would turn each carriage
+// return and line feed into a line feed.
+TEST(Reading, counts_line_ends_across_block_edges)
+{
+    const struct {
+        const char* name;
+        std::string text;
+        unsigned long long line;
+    } rows[] = {
+        {"carriage return and line feed", Lines("1\r\n", 40) + "x", 41},
+        {"carriage return alone", Lines("1\r", 40) + "x", 41},
+        {"line feed", Lines("1\n", 40) + "x", 41},
+        {"all three", Lines("1\r\n22\r333\n", 20) + "x", 61},
+        {"two carriage returns, then a line feed", Lines("1\r\r\n", 20) + "x", 41},
+    };
+    for (const auto& row : rows) {
+        for (std::size_t blockSize = kMinimumBlockSize; blockSize < 64; ++blockSize) {
+            SCOPED_TRACE(std::string(row.name) + ", block of " + std::to_string(blockSize));
+            std::istringstream in(row.text);
+            std::vector<char> block(blockSize);
+            const SumOutcome outcome = SumNumbers(in, block.data(), block.size());
+            EXPECT_EQ(outcome.end, SumEnd::InvalidText);
+            EXPECT_EQ(outcome.invalidLine, row.line);
+        }
+    }
+}
+
 // A block with no-access pages right before and after it: a read outside the block faults
 // at once, where otherwise it would go unseen without a sanitizer.
 class GuardedBlock {
@@ -477,7 +538,7 @@ TEST(Reading, reads_nothing_outside_its_block)
             std::vector<char> open(block.size());
             const SumOutcome expected = SumNumbers(plain, open.data(), open.size());
             EXPECT_EQ(got.end, SumEnd::EndOfData);
-            EXPECT_EQ(Bits(got.total), Bits(expected.total));
+            EXPECT_EQ(BitsOf(got.total), BitsOf(expected.total));
         }
     }
 }
@@ -577,11 +638,8 @@ SumOutcome ReadFailingFile(const std::string& text, std::size_t failAfter, std::
     std::istream in(&file);
     if (throwWhenBad) in.exceptions(std::ios::badbit);
     std::vector<char> block(blockSize);
-    // At a precision other than the reader's own, which it must give back.
-    const x87::ScopedPrecision scoped(x87::kPrecisions[2]);
-    const SumOutcome outcome = SumNumbers(in, block.data(), block.size());
-    EXPECT_EQ(x87::ControlWord(), x87::kPrecisions[2].controlWord) << "the caller's x87 control word comes back";
-    return outcome;
+    // In a state other than the reader's own, which it must give back on this way out too.
+    return ReadInState(caller_floating_point::kStates[3], [&] { return SumNumbers(in, block.data(), block.size()); });
 }
 
 TEST(Reading, read_error_is_reported_not_summed)
@@ -602,6 +660,8 @@ TEST(Reading, read_error_is_reported_not_summed)
          "\xEF\xBB\xBF"
          "1 2",
          {1, 2, 3}},
+        // The first block ends in "1e", a number cut short by the failure, not invalid text.
+        {"exponent mark cut short by the failure", std::string(262141, ' ') + "1e5\n", {262143}},
     };
     for (const auto& row : rows) {
         for (const std::size_t failAfter : row.failAfter) {

@@ -38,6 +38,18 @@ void NTAPI OnThreadEvent(PVOID /*module*/, DWORD reason, PVOID /*reserved*/)
 // Far more than a thread takes to start on a loaded machine, far less than a test may take.
 constexpr DWORD kThreadStartTimeoutMs = 30000;
 
+// A fault in a test (a floating-point exception left unmasked by a fault in the reader,
+// say) ends the process at once with the test's name, instead of waiting for a debugger.
+LONG WINAPI EndOnUnhandledException(EXCEPTION_POINTERS* exception)
+{
+    const testing::TestInfo* const test = testing::UnitTest::GetInstance()->current_test_info();
+    std::fprintf(stderr, "exception 0x%08lX in %s.%s\n", exception->ExceptionRecord->ExceptionCode,
+                 test != nullptr ? test->test_suite_name() : "no test", test != nullptr ? test->name() : "");
+    std::fflush(stderr);
+    TerminateProcess(GetCurrentProcess(), 3);
+    return EXCEPTION_EXECUTE_HANDLER;
+}
+
 }  // namespace
 
 // The loader calls every callback that the C runtime's TLS directory lists: those placed
@@ -52,6 +64,7 @@ std::size_t StartedThreads() { return startedThreads; }
 int main(int argc, char** argv)
 {
     testing::InitGoogleTest(&argc, argv);
+    SetUnhandledExceptionFilter(EndOnUnhandledException);
     const HANDLE started = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     if (started == nullptr) {
         std::fprintf(stderr, "cannot create an event (error %lu)\n", GetLastError());
