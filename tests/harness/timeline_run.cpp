@@ -103,9 +103,10 @@ int RunTimeline(const std::string& exe, const std::string& dataFile, const std::
         for (Shown& s : shown) {
             if (s.answered || now - s.box.seenAt < kHoldMs * kTicksPerMs) continue;
             if (IsClosing(s.box) && !workerAnswered) continue;  // it would end the process
+            // Read before the answer: the program may act on it before a clock read after.
+            s.answeredAt = SystemTimeNow();
             program.Answer(s.box);
             s.answered = true;
-            s.answeredAt = SystemTimeNow();
             if (s.box.fromMainThread && s.box.text == kAnnouncement) announcementAnswered = s.answeredAt;
             if (!s.box.fromMainThread) workerAnswered = true;
         }
