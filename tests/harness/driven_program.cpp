@@ -90,7 +90,7 @@ DrivenProgram::~DrivenProgram()
 
 namespace {
 
-bool CreateProgramProcess(const std::string& exe, const std::string& commandTail, WORD showState, bool useShowState,
+bool CreateProgramProcess(const std::string& exe, const std::string& commandTail, std::optional<WORD> showState,
                           DWORD flags, PROCESS_INFORMATION& info)
 {
     const std::string path = WindowsPath(exe);
@@ -98,9 +98,9 @@ bool CreateProgramProcess(const std::string& exe, const std::string& commandTail
     if (!commandTail.empty()) commandLine += " " + commandTail;
     STARTUPINFOA startup{};
     startup.cb = sizeof startup;
-    if (useShowState) {
+    if (showState) {
         startup.dwFlags = STARTF_USESHOWWINDOW;
-        startup.wShowWindow = showState;
+        startup.wShowWindow = *showState;
     }
     std::vector<char> line(commandLine.begin(), commandLine.end());
     line.push_back('\0');
@@ -113,16 +113,17 @@ constexpr unsigned char kBreakpoint = 0xCC;  // int3
 
 }  // namespace
 
-bool DrivenProgram::Start(const std::string& exe, const std::string& commandTail, WORD showState, bool useShowState)
+bool DrivenProgram::Start(const std::string& exe, const std::string& commandTail, std::optional<WORD> showState)
 {
-    return CreateProgramProcess(exe, commandTail, showState, useShowState, 0, info_);
+    return CreateProgramProcess(exe, commandTail, showState, 0, info_);
 }
 
-bool DrivenProgram::StartStoppedAtEntry(const std::string& exe, const std::function<bool(ULONG_PTR imageBase)>& atEntry)
+bool DrivenProgram::StartStoppedAtEntry(const std::string& exe, const std::function<bool(ULONG_PTR imageBase)>& atEntry,
+                                        const std::string& commandTail, std::optional<WORD> showState)
 {
     // As a debugger, for as long as it takes to reach the entry point: a breakpoint there
     // stops the program after the loader and before any code of its own.
-    if (!CreateProgramProcess(exe, "", 0, false, DEBUG_ONLY_THIS_PROCESS, info_)) return false;
+    if (!CreateProgramProcess(exe, commandTail, showState, DEBUG_ONLY_THIS_PROCESS, info_)) return false;
     DebugSetProcessKillOnExit(FALSE);
     ULONG_PTR base = 0, entry = 0;
     unsigned char original = 0;
@@ -222,12 +223,14 @@ bool DrivenProgram::NextBox(Box& box, DWORD timeoutMs)
     return true;
 }
 
-void DrivenProgram::Answer(const Box& box) const
+ULONGLONG DrivenProgram::Answer(const Box& box) const
 {
     // A window handle can be reused once its box is gone: never answer another program's.
     DWORD owner = 0;
     GetWindowThreadProcessId(box.window, &owner);
+    const ULONGLONG answeredAt = SystemTimeNow();
     if (owner == info_.dwProcessId) PostMessageA(box.window, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    return answeredAt;
 }
 
 bool DrivenProgram::Exited(DWORD timeoutMs, DWORD& status) const
@@ -257,12 +260,27 @@ ULONGLONG FromFileTime(const FILETIME& t) { return (static_cast<ULONGLONG>(t.dwH
 
 }  // namespace
 
+LastTwoBoxes TellApart(const Box& first, const Box& second)
+{
+    const bool workerFirst = !first.fromMainThread;
+    return {workerFirst ? first : second, workerFirst ? second : first, workerFirst};
+}
+
 bool TimesOf(HANDLE thread, ThreadTimes& times)
 {
     FILETIME created{}, exited{}, kernel{}, user{};
     if (!GetThreadTimes(thread, &created, &exited, &kernel, &user)) return false;
     times.created = FromFileTime(created);
     times.cpu = FromFileTime(kernel) + FromFileTime(user);
+    return true;
+}
+
+bool ProcessTimesOf(HANDLE process, ProcessTimes& times)
+{
+    FILETIME created{}, ended{}, kernel{}, user{};
+    if (!GetProcessTimes(process, &created, &ended, &kernel, &user)) return false;
+    times.created = FromFileTime(created);
+    times.ended = FromFileTime(ended);
     return true;
 }
 

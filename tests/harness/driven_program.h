@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <functional>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -31,12 +32,14 @@ public:
     DrivenProgram& operator=(DrivenProgram&&) = delete;
     ~DrivenProgram();  // ends a program still running, so no test leaves one behind
 
-    // commandTail: what follows the program name on its command line.
-    bool Start(const std::string& exe, const std::string& commandTail = "", WORD showState = 0,
-               bool useShowState = false);
+    // commandTail: what follows the program name on its command line; showState, when
+    // given, goes to the program in its start-up information.
+    bool Start(const std::string& exe, const std::string& commandTail = "",
+               std::optional<WORD> showState = std::nullopt);
     // Starts it stopped at its entry point, once the loader has bound its imports, runs
     // `atEntry` with the image's base address, and lets it go on when that returns true.
-    bool StartStoppedAtEntry(const std::string& exe, const std::function<bool(ULONG_PTR imageBase)>& atEntry);
+    bool StartStoppedAtEntry(const std::string& exe, const std::function<bool(ULONG_PTR imageBase)>& atEntry,
+                             const std::string& commandTail = "", std::optional<WORD> showState = std::nullopt);
 
     // The next box of the program that was not returned before, once it is shown;
     // false when none comes within the time or the program has ended.
@@ -44,7 +47,10 @@ public:
     // Whether a box not returned before is on screen now.
     bool NewBoxShown();
 
-    void Answer(const Box& box) const;  // presses its OK button, if the box is this program's
+    // Presses its OK button, if the box is this program's. Returns the system time read
+    // just before, in 100 ns: the program may act on the answer before a clock read after
+    // it, so only a time taken before comes before all that the answer causes.
+    ULONGLONG Answer(const Box& box) const;
     bool Exited(DWORD timeoutMs, DWORD& status) const;
     bool Running() const;
 
@@ -78,11 +84,25 @@ private:
     HANDLE handle_ = nullptr;
 };
 
+// The worker's box and the closing box, told apart by the thread that shows each, from
+// the last two boxes in the order they came.
+struct LastTwoBoxes {
+    Box worker, closing;
+    bool workerFirst = false;
+};
+LastTwoBoxes TellApart(const Box& first, const Box& second);
+
 struct ThreadTimes {
     ULONGLONG created = 0;  // system time, in 100 ns
     ULONGLONG cpu = 0;      // user and kernel time together, in 100 ns
 };
 bool TimesOf(HANDLE thread, ThreadTimes& times);
+
+// A process's creation and, once it has ended, its end, as system times in 100 ns.
+struct ProcessTimes {
+    ULONGLONG created = 0, ended = 0;
+};
+bool ProcessTimesOf(HANDLE process, ProcessTimes& times);
 
 // The system time now, in 100 ns, on the clock that thread creation times use.
 ULONGLONG SystemTimeNow();

@@ -19,12 +19,6 @@ constexpr DWORD kExitTimeoutMs = 30000;
 
 std::string Line(const Box& box) { return Utf8FromCp1252(box.caption) + ": " + Utf8FromCp1252(box.text); }
 
-int Abandon(const std::string& why)
-{
-    Print("harness: " + why);
-    return 2;
-}
-
 }  // namespace
 
 int RunHeadless(const std::string& exe)

@@ -47,7 +47,8 @@ int main(int argc, char** argv)
     if (mode == "scenario" && argc == 4) {
         for (const Scenario& scenario : kScenarios)
             if (std::strcmp(scenario.name, argv[2]) == 0) return scenario.run(argv[3]);
-        Print(std::string("unknown scenario ") + argv[2]);
+        Print(std::string("unknown scenario '") + argv[2] + "'; the scenarios are:");
+        for (const Scenario& scenario : kScenarios) Print(std::string("  ") + scenario.name);
         return 2;
     }
     return Usage();

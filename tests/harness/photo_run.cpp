@@ -24,12 +24,6 @@ bool Photograph(const std::string& dir, const std::string& name)
     return WaitFor([&] { return FileExists(done); }, kPhotographerTimeoutMs);
 }
 
-int Abandon(const std::string& why)
-{
-    Print("harness: " + why);
-    return 2;
-}
-
 RECT Bounds(HWND window)
 {
     RECT r{};
@@ -53,8 +47,9 @@ int RunForPhotographs(const std::string& exe, const std::string& unixOrWindowsDi
     Box first, second;
     if (!program.NextBox(first, kBoxTimeoutMs) || !program.NextBox(second, kBoxTimeoutMs))
         return Abandon("the worker's box and the closing box did not both come");
-    const Box& worker = first.fromMainThread ? second : first;
-    const Box& closing = first.fromMainThread ? first : second;
+    const LastTwoBoxes last = TellApart(first, second);
+    const Box& worker = last.worker;
+    const Box& closing = last.closing;
 
     // Both stand at the centre of the screen; put them side by side, the sum on the left.
     const RECT w = Bounds(worker.window);

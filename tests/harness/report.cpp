@@ -24,6 +24,12 @@ void Print(const std::string& line)
     WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), out.data(), static_cast<DWORD>(out.size()), &written, nullptr);
 }
 
+int Abandon(const std::string& why)
+{
+    Print("harness: " + why);
+    return 2;
+}
+
 bool Report::Check(bool ok, const std::string& what)
 {
     Print((ok ? "ok    " : "FAIL  ") + what);

@@ -9,6 +9,10 @@ std::string Utf8FromCp1252(const std::string& text);
 // Writes bytes to standard output unchanged (no text-mode line ends).
 void Print(const std::string& line);
 
+// A run that the harness could not drive to its end: says why, and gives the status 2,
+// which the program itself never ends with.
+int Abandon(const std::string& why);
+
 class Report {
 public:
     bool Check(bool ok, const std::string& what);

@@ -32,20 +32,6 @@ struct Shown {
 
 bool IsClosing(const Box& box) { return box.fromMainThread && box.text == kWaitOver; }
 
-int Abandon(const std::string& why)
-{
-    Print("harness: " + why);
-    return 2;
-}
-
-ULONGLONG ProcessTime(HANDLE process, bool exit)
-{
-    FILETIME created{}, exited{}, kernel{}, user{};
-    if (!GetProcessTimes(process, &created, &exited, &kernel, &user)) return 0;
-    const FILETIME& t = exit ? exited : created;
-    return (static_cast<ULONGLONG>(t.dwHighDateTime) << 32) | t.dwLowDateTime;
-}
-
 // A CSV field: quoted, with its quotes doubled.
 std::string Quoted(const std::string& text)
 {
@@ -103,23 +89,22 @@ int RunTimeline(const std::string& exe, const std::string& dataFile, const std::
         for (Shown& s : shown) {
             if (s.answered || now - s.box.seenAt < kHoldMs * kTicksPerMs) continue;
             if (IsClosing(s.box) && !workerAnswered) continue;  // it would end the process
-            program.Answer(s.box);
+            s.answeredAt = program.Answer(s.box);
             s.answered = true;
-            s.answeredAt = SystemTimeNow();
             if (s.box.fromMainThread && s.box.text == kAnnouncement) announcementAnswered = s.answeredAt;
             if (!s.box.fromMainThread) workerAnswered = true;
         }
     }
     DWORD status = 0;
     if (!program.Exited(kExitTimeoutMs, status)) return Abandon("the program does not end");
-    const ULONGLONG origin = ProcessTime(program.process(), false);
-    const ULONGLONG end = ProcessTime(program.process(), true);
+    ProcessTimes process;
+    if (!ProcessTimesOf(program.process(), process)) return Abandon("cannot read the process's times");
     for (const Shown& s : shown)
         events.push_back({s.box.fromMainThread ? "main" : "worker", "box", s.box.seenAt,
-                          s.answered ? s.answeredAt : end,
+                          s.answered ? s.answeredAt : process.ended,
                           Utf8FromCp1252(s.box.caption) + ": " + Utf8FromCp1252(s.box.text)});
-    events.push_back({"process", "end", end, end, "process ends, status " + std::to_string(status)});
-    if (origin == 0 || end == 0) return Abandon("cannot read the process's times");
-    if (!Write(csvPath, events, origin)) return Abandon("cannot write " + csvPath);
+    events.push_back(
+        {"process", "end", process.ended, process.ended, "process ends, status " + std::to_string(status)});
+    if (!Write(csvPath, events, process.created)) return Abandon("cannot write " + csvPath);
     return static_cast<int>(status);
 }

@@ -56,20 +56,24 @@ same_text "$dir/LICENSE.txt" "$source_dir/LICENSE" || fail "LICENSE.txt is not t
 readme="$dir/LEIA-ME.txt"
 [ "$(head -c 3 "$readme" | od -An -tx1 | tr -d ' \n')" = efbbbf ] || fail "LEIA-ME.txt does not begin with a UTF-8 byte-order mark"
 iconv -f UTF-8 -t UTF-16LE "$readme" >/dev/null 2>&1 || fail "LEIA-ME.txt is not UTF-8"
-# It explains every message the program can show, and what the program needs.
+# It explains every message the program can show, and what the program needs, and names
+# the folder that the ZIP holds.
 for phrase in "Aplicativo thread" "Vamos criar o thread!" "Falha em criar o thread!" \
               "Já esperamos bastante..." "A soma é:" "Impossível abrir o arquivo" \
               "O arquivo contém um valor inválido na linha" "Não foi possível ler o arquivo até o fim" \
               'C:\teste.txt' \
-              "$minimum_windows" "SSE2" "$version"; do
+              "$minimum_windows" "SSE2" "$version" "$name"; do
   grep -qF -e "$phrase" "$readme" || fail "LEIA-ME.txt does not mention '$phrase'"
 done
 
-# The packaged program, headless, on a data file: the worker's box text.
+# The packaged program, headless, with a data file in C:\ under a name (teste.txt unless
+# given): the worker's box text.
 shown_for() {
-  cp "$1" "$prefix/drive_c/teste.txt"
-  "$wine_exec" "$harness" show "$dir/aplicativo-thread.exe" </dev/null 2>&1 | tr -d '\r' | sed -n 's/^Thread: //p'
+  local placed="$prefix/drive_c/${2:-teste.txt}"
   rm -f "$prefix/drive_c/teste.txt"
+  cp "$1" "$placed"
+  "$wine_exec" "$harness" show "$dir/aplicativo-thread.exe" </dev/null 2>&1 | tr -d '\r' | sed -n 's/^Thread: //p'
+  rm -f "$placed" "$prefix/drive_c/teste.txt"
 }
 readme_text=$(tr -d '\r' <"$readme")
 
@@ -82,20 +86,25 @@ if [ -n "$promised" ] && [ "$shown" != "$promised" ]; then
 fi
 
 # The results the LEIA-ME explains, with its examples (- for none), are what the program
-# shows: example | the data file's bytes (printf %b) | the text it shows.
-while IFS='|' read -r example data text; do
+# shows: example | the data file's name in C:\ | its bytes (printf %b) | the text shown.
+while IFS='|' read -r example file data text; do
   [ "$example" = - ] || grep -qF -e "$example" <<<"$readme_text" ||
     fail "LEIA-ME.txt does not give the example '$example' of \"$text\""
   grep -qF -e "\"$text\"" <<<"$readme_text" || fail "LEIA-ME.txt does not explain \"$text\""
   printf '%b' "$data" >"$work/example.txt"
-  shown=$(shown_for "$work/example.txt")
-  what=$example; [ "$example" != - ] || what="the bytes $data"
+  shown=$(shown_for "$work/example.txt" "$file")
+  what="the bytes $data in $file"; [ "$example" = - ] || what="'$example' ($what)"
   [ "$shown" = "$text" ] || fail "the LEIA-ME says \"$text\" for $what; the program shows '$shown'"
 done <<'ROWS'
-3E38 3E38|3E38 3E38\n|A soma é: inf
--3E38 -3E38|-3E38 -3E38\n|A soma é: -inf
-1E39 -1E39|1E39 -1E39\n|A soma é: nan
--|\xff\xfe1\x00 \x002\x00\r\x00\n\x00|O arquivo contém um valor inválido na linha 1
+3E38 3E38|teste.txt|3E38 3E38\n|A soma é: inf
+-3E38 -3E38|teste.txt|-3E38 -3E38\n|A soma é: -inf
+1E39 -1E39|teste.txt|1E39 -1E39\n|A soma é: nan
+16777216 e 1|teste.txt|16777216\n1\n|A soma é: 16777216.000000
+abc na terceira|teste.txt|1\r\n2\r\nabc\r\n|O arquivo contém um valor inválido na linha 3
+abc na terceira|teste.txt|1\n2\nabc\n|O arquivo contém um valor inválido na linha 3
+-|teste.txt|\xff\xfe1\x00 \x002\x00\r\x00\n\x00|O arquivo contém um valor inválido na linha 1
+-|teste.txt|\xfe\xff\x001\x00 \x002\x00\r\x00\n|O arquivo contém um valor inválido na linha 1
+teste.txt.txt|teste.txt.txt|1 2 3\n|Impossível abrir o arquivo
 ROWS
 
 finish "package ($name.zip)"
