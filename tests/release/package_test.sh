@@ -102,6 +102,7 @@ done <<'ROWS'
 16777216 e 1|teste.txt|16777216\n1\n|A soma é: 16777216.000000
 abc na terceira|teste.txt|1\r\n2\r\nabc\r\n|O arquivo contém um valor inválido na linha 3
 abc na terceira|teste.txt|1\n2\nabc\n|O arquivo contém um valor inválido na linha 3
+abc na terceira|teste.txt|1\r2\rabc\r|O arquivo contém um valor inválido na linha 3
 -|teste.txt|\xff\xfe1\x00 \x002\x00\r\x00\n\x00|O arquivo contém um valor inválido na linha 1
 -|teste.txt|\xfe\xff\x001\x00 \x002\x00\r\x00\n|O arquivo contém um valor inválido na linha 1
 teste.txt.txt|teste.txt.txt|1 2 3\n|Impossível abrir o arquivo
