@@ -281,9 +281,7 @@ inline bool ReadExponent(const char* p, unsigned length, unsigned rest, unsigned
     // 1 to 9; with none, no digit is kept below, and w is zero.
     const unsigned aboveZero = JoinMasks(_mm_cmpgt_epi8(first.bytes, zeroChar), _mm_cmpgt_epi8(high, zeroChar));
     const unsigned firstDigit = LowestBit((aboveZero & mantissa) | 1u << mantissaEnd);
-    // 1 when the point lies after the first significant digit and before `to`, else 0:
-    // from its bit, without compares and their flags, which the compiler would keep in
-    // memory and read back wider than it wrote them.
+    // 1 when the point lies after the first significant digit and before `to`, else 0.
     const auto pointAfterFirst = [point, firstDigit](unsigned to) {
         return (point & ((1u << to) - 1)) >> firstDigit >> 1 != 0 ? 1u : 0u;
     };
@@ -325,8 +323,6 @@ inline bool ReadExponent(const char* p, unsigned length, unsigned rest, unsigned
                                 _mm_cvtsd_f64(_mm_cvtepi32_pd(_mm_srli_si128(eights, 8)));
     double magnitude = 0.0;
     if (!float_narrowing::ScaleForFloat(wWithinAUnit, q, magnitude)) {
-        // A double of its own: the conversion takes its address, which would keep
-        // `magnitude` in memory.
         double nearest = 0.0;
         if (!decimal_to_double::ConvertTruncated(WordOfThree(eights), q, dropped != 0, nearest)) return false;
         magnitude = nearest;
