@@ -98,4 +98,11 @@ bool ByProduct(std::uint64_t w, int q, double& value)
     return true;
 }
 
+bool ConvertOutOfLine(std::uint64_t w, int q, double& value) { return Convert(w, q, value); }
+
+bool ConvertTruncatedOutOfLine(std::uint64_t w, int q, bool truncated, double& value)
+{
+    return ConvertTruncated(w, q, truncated, value);
+}
+
 }  // namespace decimal_to_double

@@ -96,4 +96,10 @@ inline bool ConvertTruncated(std::uint64_t w, int q, bool truncated, double& val
     return !truncated || (Convert(w + 1, q, above) && above == value);
 }
 
+// Convert and ConvertTruncated compiled once, for the scanner's copies built for newer
+// processors: they call these instead of making copies of their own, which the linker
+// could then pick for every caller, the oldest processor's too.
+bool ConvertOutOfLine(std::uint64_t w, int q, double& value);
+bool ConvertTruncatedOutOfLine(std::uint64_t w, int q, bool truncated, double& value);
+
 }  // namespace decimal_to_double

@@ -233,7 +233,7 @@ inline bool ReadExponent(const char* p, unsigned length, unsigned rest, unsigned
         const __m128i eights =
             MantissaValues(p + mantissaEnd, mantissaEnd - n.leadingSign, point != 0, pointAt + 16 - mantissaEnd);
         double magnitude = 0.0;
-        if (!decimal_to_double::Convert(WordOf(eights), q, magnitude)) return false;
+        if (!decimal_to_double::ConvertOutOfLine(WordOf(eights), q, magnitude)) return false;
         total = AddValue(total, magnitude * kSigns[*p == '-']);
     }
     pos = SkipBlanks(p + n.length + 1);
@@ -324,7 +324,7 @@ inline bool ReadExponent(const char* p, unsigned length, unsigned rest, unsigned
     double magnitude = 0.0;
     if (!float_narrowing::ScaleForFloat(wWithinAUnit, q, magnitude)) {
         double nearest = 0.0;
-        if (!decimal_to_double::ConvertTruncated(WordOfThree(eights), q, dropped != 0, nearest)) return false;
+        if (!decimal_to_double::ConvertTruncatedOutOfLine(WordOfThree(eights), q, dropped != 0, nearest)) return false;
         magnitude = nearest;
     }
     total = AddValue(total, magnitude * kSigns[*p == '-']);

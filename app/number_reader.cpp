@@ -6,7 +6,7 @@
 #include "exact_number.h"
 #include "floating_point_state.h"
 #include "line_ends.h"
-#include "number_scan.h"
+#include "scan_levels.h"
 #include "white_space.h"
 
 // Each addition and each narrowing must round to float exactly once; an x87 build
@@ -99,8 +99,13 @@ unsigned long long LineOf(const Input& input, const char* at)
 
 }  // namespace
 
-// NOLINTNEXTLINE(readability-non-const-parameter): the block is written, through `input`
 SumOutcome SumNumbers(std::istream& in, char* block, std::size_t blockSize)
+{
+    return SumNumbers(in, block, blockSize, FastestScanLevel());
+}
+
+// NOLINTNEXTLINE(readability-non-const-parameter): the block is written, through `input`
+SumOutcome SumNumbers(std::istream& in, char* block, std::size_t blockSize, const ScanLevel& level)
 {
     const FloatingPointForReading floatingPoint;
     Input input{in, block, std::max(blockSize, kMinimumBlockSize), block, block, false, false, {}};
@@ -121,7 +126,7 @@ SumOutcome SumNumbers(std::istream& in, char* block, std::size_t blockSize)
         }
 
         // The fast path sums what it can; what it declines, the exact path reads.
-        const char* const fastEnd = number_scan::AddTakenNumbers(input.pos, input.block, input.end, total);
+        const char* const fastEnd = level.addTakenNumbers(input.pos, input.block, input.end, total);
         if (fastEnd != input.pos) {
             input.pos = fastEnd;
             continue;

@@ -24,8 +24,14 @@ constexpr std::size_t kMinimumBlockSize = 16;
 // The program's block: large, so that the stream's cost per call stays out of the way.
 constexpr std::size_t kProgramBlockSize = 256 * 1024;
 
+struct ScanLevel;
+
 // Reads `in` to its end in blocks of `blockSize` bytes, using `block` as the only
 // buffer, so memory stays bounded whatever the stream holds. Never throws: a read
 // error of the stream (its bad state, or an exception from its buffer) ends the reading
-// with ReadError, unless text that is not a number comes before the failure.
+// with ReadError, unless text that is not a number comes before the failure. Its fast
+// path is the fastest copy the processor runs (scan_levels.h).
 SumOutcome SumNumbers(std::istream& in, char* block, std::size_t blockSize);
+
+// The same with the copy `level` of the fast path, which the processor must run.
+SumOutcome SumNumbers(std::istream& in, char* block, std::size_t blockSize, const ScanLevel& level);

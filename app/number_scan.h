@@ -13,7 +13,11 @@
 
 #include <emmintrin.h>
 
+#include <algorithm>
+#include <cstddef>
+
 #include "number_lanes.h"
+#include "shape_runs.h"
 
 namespace number_scan {
 
@@ -41,15 +45,49 @@ enum class Lane : unsigned char { Declined, OneDigitBatch, Integer, ShortDecimal
     return TakeLong(first, leadingSign, pos, total) ? Lane::Long : Lane::Declined;
 }
 
-// Adds the numbers from p on to the total, one after another, for as long as a lane
-// takes them and they start at least kReach bytes before `limit`; p must start a number
-// and lie at least kBehind bytes after `begin`. Returns where it stopped.
+// How often the numbers are looked at for a shape that runs: every kFirstShapeCheck
+// bytes while runs come, twice as seldom after each look that found none worth it, up to
+// every kLastShapeCheck bytes, so that a file of mixed shapes pays little for the looks.
+// The lanes' loop stops for a look as it stops at the end of what it may read, at no
+// cost of its own.
+constexpr std::ptrdiff_t kFirstShapeCheck = 256;
+constexpr std::ptrdiff_t kLastShapeCheck = 1 << 16;
+constexpr unsigned kWorthARun = 16;
+
+// Where the lanes stopped, and the total.
+struct LanesEnd {
+    const char* pos;
+    __m128 total;
+    bool declined;  // a number that no lane takes
+};
+
+// The numbers from p on by the lanes, for as long as they start before `until`. Static,
+// so that each copy of the fast path (scan_levels.h) has its own.
+[[gnu::noinline]] static inline LanesEnd AddByLanes(const char* p, const char* until, __m128 total)
+{
+    while (p < until)
+        if (TakeNumber(p, until, total) == Lane::Declined) return {p, total, true};
+    return {p, total, false};
+}
+
+// Adds the numbers from p on to the total, one after another, for as long as a lane or a
+// run of one shape takes them and they start at least kReach bytes before `limit`; p
+// must start a number and lie at least kBehind bytes after `begin`. Returns where it
+// stopped.
 inline const char* AddTakenNumbers(const char* p, const char* begin, const char* limit, float& total)
 {
     if (p - begin < kBehind || limit - p <= kReach) return p;
     const char* const stop = limit - kReach;
     __m128 sum = _mm_set_ss(total);
-    while (p < stop && TakeNumber(p, stop, sum) != Lane::Declined) {
+    std::ptrdiff_t shapeCheckEvery = kFirstShapeCheck;
+    while (p < stop) {
+        const shape_runs::RunEnd run = shape_runs::RunFrom(p, stop, sum);
+        shapeCheckEvery = run.taken >= kWorthARun ? kFirstShapeCheck : std::min(2 * shapeCheckEvery, kLastShapeCheck);
+        const char* const until = stop - run.pos > shapeCheckEvery ? run.pos + shapeCheckEvery : stop;
+        const LanesEnd lanes = AddByLanes(run.pos, until, run.total);
+        p = lanes.pos;
+        sum = lanes.total;
+        if (lanes.declined) break;
     }
     total = _mm_cvtss_f32(sum);
     return p;

@@ -5,3 +5,19 @@
 #pragma once
 
 constexpr bool IsWhiteSpace(char c) { return c == ' ' || static_cast<unsigned char>(c - '\t') <= '\r' - '\t'; }
+
+// The same as a table, 1 for white space, for a lookup without compares or branches.
+struct WhiteSpaceTable {
+    unsigned char of[256];
+};
+
+constexpr WhiteSpaceTable MakeWhiteSpaceTable()
+{
+    WhiteSpaceTable t{};
+    for (int c = 0; c < 256; ++c) t.of[c] = IsWhiteSpace(static_cast<char>(c)) ? 1 : 0;
+    return t;
+}
+
+inline constexpr WhiteSpaceTable kWhiteSpace = MakeWhiteSpaceTable();
+
+inline unsigned WhiteSpaceBit(char c) { return kWhiteSpace.of[static_cast<unsigned char>(c)]; }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "number_reader.h"
+#include "scan_levels.h"
 
 namespace {
 
@@ -73,13 +74,17 @@ constexpr std::size_t kBlockSizes[] = {kMinimumBlockSize, 17, 31, 64, 1000, 6553
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     if (size == 0) return 0;
-    // The first byte picks the block size, so that numbers fall across block edges.
-    const std::size_t blockSize = kBlockSizes[data[0] % (sizeof kBlockSizes / sizeof kBlockSizes[0])];
+    // The first byte picks the block size, so that numbers fall across block edges, and
+    // the copy of the fast path, among those the processor runs.
+    constexpr std::size_t kSizes = sizeof kBlockSizes / sizeof kBlockSizes[0];
+    const std::size_t blockSize = kBlockSizes[data[0] % kSizes];
+    const ScanLevel* level = &kScanLevels[data[0] / kSizes % 3];
+    if (!level->supported()) level = &kScanLevels[0];
     const std::string content(reinterpret_cast<const char*>(data) + 1, size - 1);
 
     std::istringstream in(content);
     std::vector<char> block(blockSize);
-    const SumOutcome got = SumNumbers(in, block.data(), block.size());
+    const SumOutcome got = SumNumbers(in, block.data(), block.size(), *level);
     const Reference expected = ReadByReference(content);
 
     const bool invalid = got.end == SumEnd::InvalidText;

@@ -21,6 +21,7 @@
 #include "floating_point_state.h"
 #include "number_reader.h"
 #include "number_scan.h"
+#include "test_main.h"
 #include "test_numbers.h"
 
 namespace {
@@ -130,7 +131,7 @@ std::vector<double> Midpoints()
 float ReadAlone(const std::string& content, std::vector<char>& block)
 {
     std::istringstream in(content);
-    const SumOutcome outcome = SumNumbers(in, block.data(), block.size());
+    const SumOutcome outcome = SumNumbers(in, block.data(), block.size(), TestedScanLevel());
     EXPECT_EQ(outcome.end, SumEnd::EndOfData);
     return outcome.total;
 }
@@ -177,7 +178,7 @@ TEST(MidpointSweep, reads_every_double_near_a_float_midpoint_as_the_nearest_doub
                     number_scan::Lane lane = number_scan::Lane::Declined;
                     {
                         const FloatingPointForReading reading;
-                        lane = number_scan::TakeNumber(pos, pos + text.size() + 1, total);
+                        lane = TestedScanLevel().takeNumber(pos, pos + text.size() + 1, total);
                     }
                     if (lane != number_scan::Lane::Declined) {
                         ASSERT_EQ(lane, number_scan::Lane::Long) << where();

@@ -13,6 +13,7 @@
 #include "exact_number.h"
 #include "floating_point_state.h"
 #include "number_scan.h"
+#include "test_main.h"
 #include "test_numbers.h"
 #include "white_space.h"
 
@@ -47,7 +48,7 @@ void CheckText(const std::string& text, std::string& failure)
     const char* const start = buffer.data() + number_scan::kBehind;
     const char* pos = start;
     __m128 total = _mm_set_ss(-0.0f);
-    const number_scan::Lane lane = number_scan::TakeNumber(pos, start + text.size() + 1, total);
+    const number_scan::Lane lane = TestedScanLevel().takeNumber(pos, start + text.size() + 1, total);
     if (lane == number_scan::Lane::Declined) return;
     // The number the exact path read ends where the lane found white space, and the next
     // one starts after all of it.

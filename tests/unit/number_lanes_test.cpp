@@ -12,6 +12,7 @@
 
 #include "floating_point_state.h"
 #include "number_scan.h"
+#include "test_main.h"
 #include "test_numbers.h"
 #include "white_space.h"
 
@@ -59,7 +60,7 @@ Taken TakeFirst(const std::string& text)
     const char* pos = start;
     __m128 total = _mm_set_ss(-0.0f);  // -0 + v is v, for either zero too
     const FloatingPointForReading reading;
-    const Lane lane = number_scan::TakeNumber(pos, start + text.size(), total);
+    const Lane lane = TestedScanLevel().takeNumber(pos, start + text.size(), total);
     return {lane, _mm_cvtss_f32(total), static_cast<std::size_t>(pos - start)};
 }
 

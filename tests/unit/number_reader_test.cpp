@@ -17,6 +17,7 @@
 
 #include "number_reader.h"
 #include "caller_floating_point.h"
+#include "test_main.h"
 #include "test_numbers.h"
 
 namespace {
@@ -330,7 +331,7 @@ SumOutcome ReadThroughFile(const Row& row, std::size_t blockSize,
         std::ifstream in(path);
         EXPECT_TRUE(in.is_open());
         std::vector<char> block(blockSize);
-        outcome = ReadInState(state, [&] { return SumNumbers(in, block.data(), block.size()); });
+        outcome = ReadInState(state, [&] { return SumNumbers(in, block.data(), block.size(), TestedScanLevel()); });
     }
     std::remove(path.c_str());
     return outcome;
@@ -480,7 +481,7 @@ TEST(Reading, counts_line_ends_across_block_edges)
             SCOPED_TRACE(std::string(row.name) + ", block of " + std::to_string(blockSize));
             std::istringstream in(row.text);
             std::vector<char> block(blockSize);
-            const SumOutcome outcome = SumNumbers(in, block.data(), block.size());
+            const SumOutcome outcome = SumNumbers(in, block.data(), block.size(), TestedScanLevel());
             EXPECT_EQ(outcome.end, SumEnd::InvalidText);
             EXPECT_EQ(outcome.invalidLine, row.line);
         }
@@ -533,10 +534,10 @@ TEST(Reading, reads_nothing_outside_its_block)
             SCOPED_TRACE(std::to_string(pages) + " page(s), shifted by " + std::to_string(shift));
             const std::string text = std::string(shift, ' ') + mixed;
             std::istringstream guarded(text);
-            const SumOutcome got = SumNumbers(guarded, block.data(), block.size());
+            const SumOutcome got = SumNumbers(guarded, block.data(), block.size(), TestedScanLevel());
             std::istringstream plain(text);
             std::vector<char> open(block.size());
-            const SumOutcome expected = SumNumbers(plain, open.data(), open.size());
+            const SumOutcome expected = SumNumbers(plain, open.data(), open.size(), TestedScanLevel());
             EXPECT_EQ(got.end, SumEnd::EndOfData);
             EXPECT_EQ(BitsOf(got.total), BitsOf(expected.total));
         }
@@ -596,7 +597,7 @@ TEST(Reading, exponent_and_digit_count_combine_before_any_cap)
     BillionZeros generated;
     std::istream in(&generated);
     std::vector<char> block(kProgramBlockSize);
-    const SumOutcome outcome = SumNumbers(in, block.data(), block.size());
+    const SumOutcome outcome = SumNumbers(in, block.data(), block.size(), TestedScanLevel());
     EXPECT_EQ(outcome.end, SumEnd::EndOfData);
     EXPECT_EQ(outcome.total, 10000.0f);
 }
@@ -639,7 +640,8 @@ SumOutcome ReadFailingFile(const std::string& text, std::size_t failAfter, std::
     if (throwWhenBad) in.exceptions(std::ios::badbit);
     std::vector<char> block(blockSize);
     // In a state other than the reader's own, which it must give back on this way out too.
-    return ReadInState(caller_floating_point::kStates[3], [&] { return SumNumbers(in, block.data(), block.size()); });
+    return ReadInState(caller_floating_point::kStates[3],
+                       [&] { return SumNumbers(in, block.data(), block.size(), TestedScanLevel()); });
 }
 
 TEST(Reading, read_error_is_reported_not_summed)

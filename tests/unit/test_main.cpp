@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <cstring>
 
 #include <gtest/gtest.h>
 
@@ -34,6 +35,13 @@ void NTAPI OnThreadEvent(PVOID /*module*/, DWORD reason, PVOID /*reserved*/)
         --startedThreads;
     }
 }
+
+// Set once, from the command line, before any test runs.
+// NOLINTNEXTLINE(cppcoreguidelines-avoid-non-const-global-variables)
+const ScanLevel* testedLevel = nullptr;
+
+// What CTest takes for a test that was skipped.
+constexpr int kSkipped = 77;
 
 // Far more than a thread takes to start on a loaded machine, far less than a test may take.
 constexpr DWORD kThreadStartTimeoutMs = 30000;
@@ -61,10 +69,30 @@ __attribute__((section(".CRT$XLF"), used)) const PIMAGE_TLS_CALLBACK testsThread
 
 std::size_t StartedThreads() { return startedThreads; }
 
+const ScanLevel& TestedScanLevel() { return testedLevel != nullptr ? *testedLevel : FastestScanLevel(); }
+
 int main(int argc, char** argv)
 {
     testing::InitGoogleTest(&argc, argv);
     SetUnhandledExceptionFilter(EndOnUnhandledException);
+    constexpr char kLevelOption[] = "--scan-level=";
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], kLevelOption, sizeof kLevelOption - 1) != 0) {
+            std::fprintf(stderr, "unknown argument %s\n", argv[i]);
+            return 2;
+        }
+        const char* const name = argv[i] + sizeof kLevelOption - 1;
+        for (const ScanLevel& level : kScanLevels)
+            if (std::strcmp(level.name, name) == 0) testedLevel = &level;
+        if (testedLevel == nullptr) {
+            std::fprintf(stderr, "no copy of the fast path named %s (sse2, ssse3, sse41)\n", name);
+            return 2;
+        }
+        if (!testedLevel->supported()) {
+            std::printf("this processor does not run the %s copy of the fast path: skipped\n", name);
+            return kSkipped;
+        }
+    }
     const HANDLE started = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     if (started == nullptr) {
         std::fprintf(stderr, "cannot create an event (error %lu)\n", GetLastError());
