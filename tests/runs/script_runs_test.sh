@@ -184,7 +184,8 @@ interrupted)
   for stage in "wineboot(\.exe)? --init" "wineboot"; do
     start_run "$work/out" scripts/run.sh "$work/a.txt"
     if within 60 runs_process "$mark" "$stage"; then
-      sleep 1
+      # Well into the making of it; starting it is over in a second.
+      if [ "$stage" != wineboot ]; then sleep 1; fi
       kill -INT -- "-$run_pid"
       ends_with "$work/out" 130 "Ctrl-C while '$stage' runs"
       nothing_left "$mark" "Ctrl-C while '$stage' runs"
