@@ -69,11 +69,11 @@ start_run() {
 # The processes of a run still there, one a line.
 left_of() {  # MARK
   local f pid
-  for f in $(grep -lzx "SCRIPT_RUN_MARK=$1" /proc/[0-9]*/environ 2>/dev/null); do
+  while IFS= read -r f; do
     pid=${f#/proc/}
     pid=${pid%/environ}
     echo "$pid $(tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null)"
-  done
+  done < <(grep -lzx "SCRIPT_RUN_MARK=$1" /proc/[0-9]*/environ 2>/dev/null)
 }
 # Fails unless nothing of the run is left, within five seconds of its end.
 nothing_left() {  # MARK WHAT
@@ -94,12 +94,18 @@ within() {  # SECONDS COMMAND...
   while [ "$SECONDS" -le "$until" ]; do "$@" && return 0; sleep 0.1; done
   return 1
 }
+run_ended() { ! kill -0 "$run_pid" 2>/dev/null; }
 has_line() { grep -qF -- "$2" "$1" 2>/dev/null; }
-runs_process() { left_of "$1" | grep -qE -- "$2"; }
+# (Read whole: grep -q would end first, and with pipefail the pipe would fail.)
+runs_process() {
+  local processes
+  processes=$(left_of "$1")
+  grep -qE -- "$2" <<<"$processes"
+}
 # ends_with OUT STATUS WHAT: waits for the run to end and checks its status.
 ends_with() {
   local status=0
-  if ! within 30 eval '! kill -0 "$run_pid" 2>/dev/null'; then
+  if ! within 30 run_ended; then
     fail "$3: still running 30 seconds on"
     kill -KILL -- "-$run_pid" 2>/dev/null
   fi
@@ -190,7 +196,7 @@ interrupted)
       ends_with "$work/out" 130 "Ctrl-C while '$stage' runs"
       nothing_left "$mark" "Ctrl-C while '$stage' runs"
     else
-      fail "no '$stage' in a run"
+      fail "no '$stage' in a run: $(head -c 300 "$work/out")"
     fi
     # shellcheck disable=SC2015  # the wait, then its own check
     [ "$stage" = wineboot ] || { start_run "$work/out" scripts/run.sh "$work/a.txt"; ends_with "$work/out" 0 "a run after an interrupted making of the prefix"; }
