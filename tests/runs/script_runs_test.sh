@@ -72,7 +72,7 @@ left_of() {  # MARK
   while IFS= read -r f; do
     pid=${f#/proc/}
     pid=${pid%/environ}
-    echo "$pid $(tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null)"
+    echo "$pid $(tr '\0' ' ' 2>/dev/null <"/proc/$pid/cmdline")"
   done < <(grep -lzx "SCRIPT_RUN_MARK=$1" /proc/[0-9]*/environ 2>/dev/null)
 }
 # Fails unless nothing of the run is left, within five seconds of its end.
@@ -190,8 +190,8 @@ interrupted)
   for stage in "wineboot(\.exe)? --init" "wineboot"; do
     start_run "$work/out" scripts/run.sh "$work/a.txt"
     if within 60 runs_process "$mark" "$stage"; then
-      # Well into the making of it; starting it is over in a second.
-      if [ "$stage" != wineboot ]; then sleep 1; fi
+      # Well into the making of it (some ten seconds); starting it is over in a second.
+      if [ "$stage" != wineboot ]; then sleep 3; fi
       kill -INT -- "-$run_pid"
       ends_with "$work/out" 130 "Ctrl-C while '$stage' runs"
       nothing_left "$mark" "Ctrl-C while '$stage' runs"

@@ -19,8 +19,15 @@ if [ "$arch" = win64 ] && [ ! -x "$wine" ]; then
   exit 1
 fi
 
+# A prefix whose making was cut short (Ctrl-C, say) is made anew: Wine cannot finish it.
+if [ -f "$prefix/.making" ] && [ ! -f "$prefix/.ready" ]; then
+  wineserver -k </dev/null >/dev/null 2>&1 || true
+  wineserver -w </dev/null >/dev/null 2>&1 || true
+  rm -rf "$prefix"
+fi
 if [ ! -f "$prefix/.ready" ]; then
   mkdir -p "$prefix"
+  touch "$prefix/.making"
   if ! "$wine" wineboot --init </dev/null >/dev/null 2>&1; then
     echo "start.sh: Wine could not make the prefix $prefix" >&2
     exit 1
@@ -31,6 +38,7 @@ if [ ! -f "$prefix/.ready" ]; then
   fi
   wineserver -w
   touch "$prefix/.ready"
+  rm -f "$prefix/.making"
 fi
 
 setsid wineserver -p </dev/null >/dev/null 2>&1 || true
