@@ -6,6 +6,8 @@
 #               (default: every one, then the memory measure too); the files are made
 #               once, in build/bench/, and only those measured
 #   -h, --help  prints this and ends
+# One at a time in a clone, beside the other scripts that run the program; Ctrl-C
+# stops the measure and its Wine (status 130).
 
 #   speed: for each file, round after round, the worker's time from the answer to the
 #          announcement to its sum box; the floor, the same file read through the same
@@ -19,6 +21,7 @@
 #          the reading alone; program / from_chars loop; program / awk.
 #   memory: the process's peak working set on files that could make a reader grow,
 #          against a run on a tiny file.
+[ -n "${BASH_VERSION:-}" ] || exec bash "$0" "$@"
 set -euo pipefail
 
 # The speed files, each in one line: its name, the goal for (program - fixed cost) /
@@ -63,6 +66,9 @@ done
 
 # shellcheck source=setup.sh
 source "$(dirname "$0")/setup.sh"
+# shellcheck source=lifetime.sh
+source "$(dirname "$0")/lifetime.sh"
+one_at_a_time
 need_packages "${base_packages[@]}"
 build_project "the program, the box harness and the benchmark's programs" "under half a minute" \
   aplicativo-thread box_harness stream_floor from_chars_loop
@@ -90,8 +96,8 @@ if [ ${#only[@]} -eq 0 ]; then
 fi
 
 prefix=$wine_prefix_null
-"$project_dir/tests/wine/start.sh" "$prefix" null
-trap 'rm -f "$prefix/drive_c/teste.txt"; "$project_dir/tests/wine/stop.sh" "$prefix"' EXIT
+start_prefix "$prefix" null
+on_end rm -f "$prefix/drive_c/teste.txt"
 
 # Puts a data file in place as C:\teste.txt. A copy, not a link: the tests write and
 # delete C:\teste.txt in this prefix.

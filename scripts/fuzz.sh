@@ -4,6 +4,7 @@
 # Usage: scripts/fuzz.sh [SECONDS]   (default 600; new inputs go to build/fuzz/corpus)
 #        scripts/fuzz.sh --built FUZZER SECONDS   (what the tests run: no set-up)
 #        scripts/fuzz.sh -h|--help   prints this and ends
+[ -n "${BASH_VERSION:-}" ] || exec bash "$0" "$@"
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 seeds="$here/../tests/fuzz/seeds"

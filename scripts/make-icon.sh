@@ -3,6 +3,7 @@
 # Needs ImageMagick and icoutils; the result is committed, so a build does not.
 #   scripts/make-icon.sh             rebuilds it
 #   scripts/make-icon.sh -h|--help   prints this and ends
+[ -n "${BASH_VERSION:-}" ] || exec bash "$0" "$@"
 set -euo pipefail
 # shellcheck source=arguments.sh
 source "$(dirname "$0")/arguments.sh"

@@ -4,6 +4,9 @@
 # Pictures go to docs/pictures/.
 #   scripts/photograph.sh [FILE]     a run on FILE (default examples/teste.txt)
 #   scripts/photograph.sh -h|--help  prints this and ends
+# One at a time in a clone, beside the other scripts that run the program; Ctrl-C
+# stops the run, its Wine and its X server (status 130).
+[ -n "${BASH_VERSION:-}" ] || exec bash "$0" "$@"
 set -euo pipefail
 # shellcheck source=arguments.sh
 source "$(dirname "$0")/arguments.sh"
@@ -11,6 +14,9 @@ if wants_help "$@"; then header_usage; exit 0; fi
 data_file_arguments "$@"
 # shellcheck source=setup.sh
 source "$(dirname "$0")/setup.sh"
+# shellcheck source=lifetime.sh
+source "$(dirname "$0")/lifetime.sh"
+one_at_a_time
 file=${1:-$project_dir/examples/teste.txt}
 
 need_packages "${base_packages[@]}" xvfb imagemagick
@@ -24,33 +30,27 @@ mkdir -p "$out" "$work"
 # A display number nobody uses.
 display=99
 while [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ]; do display=$((display + 1)); done
-Xvfb ":$display" -screen 0 760x360x24 -br -nolisten tcp </dev/null >/dev/null 2>&1 &
-xvfb=$!
-prefix=$wine_prefix_desktop
-cleanup() {
-  DISPLAY=":$display" "$project_dir/tests/wine/stop.sh" "$prefix"
-  kill "$xvfb" 2>/dev/null || true
-}
-trap cleanup EXIT
+# Its group is stopped when the script ends, after the prefix (the ends run last first).
+start_group Xvfb ":$display" -screen 0 760x360x24 -br -nolisten tcp </dev/null >/dev/null 2>&1
 for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X$display" ] && break; sleep 0.1; done
 export DISPLAY=":$display"
 
-"$project_dir/tests/wine/start.sh" "$prefix" desktop
+prefix=$wine_prefix_desktop
+start_prefix "$prefix" desktop
 # The title bars' buttons are drawn with Wine's Marlett, which this Wine does not find in
 # its own folder: a copy in the prefix's font folder does.
 marlett=/usr/share/wine/fonts/marlett.ttf
 if [ -f "$marlett" ] && [ ! -f "$prefix/drive_c/windows/Fonts/marlett.ttf" ]; then
   cp "$marlett" "$prefix/drive_c/windows/Fonts/"
-  WINEPREFIX="$prefix" wineserver -k || true
-  "$project_dir/tests/wine/start.sh" "$prefix" desktop
+  stop_prefix "$prefix"
+  start_prefix "$prefix" desktop
 fi
 cp "$file" "$prefix/drive_c/teste.txt"
 # In a Wine desktop of its own, Wine draws the boxes' title bars itself: there is no
 # window manager on the virtual display to do it.
-WINEPREFIX="$prefix" WINEARCH=win32 WINEDEBUG=-all \
-  wine explorer /desktop=photographs,720x320 \
-  "$build_dir/tests/harness/box_harness.exe" photo "$build_dir/aplicativo-thread.exe" "$work" &
-harness=$!
+start_group "$project_dir/tests/wine/exec.sh" "$prefix" win32 explorer /desktop=photographs,720x320 \
+  "$build_dir/tests/harness/box_harness.exe" photo "$build_dir/aplicativo-thread.exe" "$work"
+harness=$started
 
 for name in greeting announcement result-and-closing; do
   for _ in $(seq 600); do [ -e "$work/$name.ready" ] && break; sleep 0.1; done
@@ -63,4 +63,4 @@ for name in greeting announcement result-and-closing; do
   touch "$work/$name.done"
   echo "photographed $name: docs/pictures/$name.png"
 done
-wait "$harness"
+wait_group "$harness"

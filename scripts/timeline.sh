@@ -10,6 +10,9 @@
 #                                  file) and timeline-large.svg (a file made here, long
 #                                  enough that the closing box comes first)
 #   scripts/timeline.sh -h|--help  prints this and ends
+# One at a time in a clone, beside the other scripts that run the program; Ctrl-C
+# stops the run and its Wine (status 130).
+[ -n "${BASH_VERSION:-}" ] || exec bash "$0" "$@"
 set -euo pipefail
 # shellcheck source=arguments.sh
 source "$(dirname "$0")/arguments.sh"
@@ -23,17 +26,18 @@ data_file_arguments "$@"
 
 # shellcheck source=setup.sh
 source "$(dirname "$0")/setup.sh"
+# shellcheck source=lifetime.sh
+source "$(dirname "$0")/lifetime.sh"
+one_at_a_time
 need_packages "${base_packages[@]}"
 build_project "the program and the box harness" "under half a minute" aplicativo-thread box_harness
 out="$build_dir/timeline"
 mkdir -p "$out"
-prefix=$wine_prefix_null
-"$project_dir/tests/wine/start.sh" "$prefix" null
-trap '"$project_dir/tests/wine/stop.sh" "$prefix"' EXIT
+start_prefix "$wine_prefix_null" null
 
 timeline() {  # data file, name: the run, its CSV and its SVG
   local csv="$out/$2.csv" svg="$out/$2.svg" status=0
-  "$build_dir/wine-exec.sh" "$build_dir/tests/harness/box_harness.exe" timeline \
+  run_group "$build_dir/wine-exec.sh" "$build_dir/tests/harness/box_harness.exe" timeline \
     "$build_dir/aplicativo-thread.exe" "$1" "$csv" || status=$?
   [ -s "$csv" ] || { echo "timeline.sh: the harness recorded nothing (status $status)" >&2; exit 1; }
   # The picture names the file and its size; TIMELINE_NOTE, if set, says more under the
