@@ -8,8 +8,7 @@
 #error "SCAN_LEVEL names the copy: sse2, ssse3 or sse41"
 #endif
 
-namespace number_scan {
-namespace SCAN_LEVEL {
+namespace number_scan::SCAN_LEVEL {
 
 const char* AddTakenNumbers(const char* p, const char* begin, const char* limit, float& total)
 {
@@ -23,5 +22,4 @@ shape_runs::RunEnd RunFrom(const char* pos, const char* stop, __m128 total)
     return shape_runs::RunFrom(pos, stop, total);
 }
 
-}  // namespace SCAN_LEVEL
-}  // namespace number_scan
+}  // namespace number_scan::SCAN_LEVEL

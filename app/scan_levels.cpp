@@ -2,19 +2,22 @@
 
 #include <cpuid.h>
 
-namespace number_scan {
 // Each copy's functions, from scan_level.cpp built once for each level.
-#define SCAN_LEVEL_FUNCTIONS(level)                                                                 \
-    namespace level {                                                                               \
-    const char* AddTakenNumbers(const char* p, const char* begin, const char* limit, float& total); \
-    Lane TakeNumber(const char*& pos, const char* stop, __m128& total);                             \
-    shape_runs::RunEnd RunFrom(const char* pos, const char* stop, __m128 total);                    \
-    }
-SCAN_LEVEL_FUNCTIONS(sse2)
-SCAN_LEVEL_FUNCTIONS(ssse3)
-SCAN_LEVEL_FUNCTIONS(sse41)
-#undef SCAN_LEVEL_FUNCTIONS
-}  // namespace number_scan
+namespace number_scan::sse2 {
+const char* AddTakenNumbers(const char* p, const char* begin, const char* limit, float& total);
+Lane TakeNumber(const char*& pos, const char* stop, __m128& total);
+shape_runs::RunEnd RunFrom(const char* pos, const char* stop, __m128 total);
+}  // namespace number_scan::sse2
+namespace number_scan::ssse3 {
+const char* AddTakenNumbers(const char* p, const char* begin, const char* limit, float& total);
+Lane TakeNumber(const char*& pos, const char* stop, __m128& total);
+shape_runs::RunEnd RunFrom(const char* pos, const char* stop, __m128 total);
+}  // namespace number_scan::ssse3
+namespace number_scan::sse41 {
+const char* AddTakenNumbers(const char* p, const char* begin, const char* limit, float& total);
+Lane TakeNumber(const char*& pos, const char* stop, __m128& total);
+shape_runs::RunEnd RunFrom(const char* pos, const char* stop, __m128 total);
+}  // namespace number_scan::sse41
 
 namespace {
 

@@ -261,7 +261,8 @@ template <Kind kind>
 }
 
 // Adds the numbers from `pos` on to the total for as long as they have the shape, two a
-// round, and moves `pos` to the first one it does not take; returns how many it took.
+// round, and moves `pos` to where the first one it does not take starts; returns how
+// many it took.
 // Reads as the lanes do, up to kReach bytes after a number's start before `stop`.
 //
 // Why it is exact. Fixed point: X = I * 10^N + F, the digits of at most 15 digits as one
@@ -325,6 +326,9 @@ template <Kind kind>
         taken += 2;
         p = second.start + second.length + 1;
     }
+    // Handed back where a number starts, past any more white space (the block's sentinel
+    // is none).
+    while (IsWhiteSpace(*p)) ++p;
     pos = p;
     return taken;
 }

@@ -79,10 +79,11 @@ cppcheck)
     if ! { [ -f "$f" ] && head -c 1 "$f" >/dev/null 2>&1; }; then fail "cannot read $f"; fi
   done
   # information: a suppression that matches nothing, or a header of the project that is
-  # not found, is a finding too.
+  # not found, is a finding too. SCAN_LEVEL names the copy that scan_level.cpp makes of
+  # the fast path; every copy is the same source.
   cppcheck --quiet --error-exitcode=1 --inline-suppr --std=c++17 --language=c++ --platform=win32A \
     --enable=warning,style,performance,portability,information --suppress=missingIncludeSystem \
-    -I app "${files[@]}" >"$work/cppcheck.out" 2>&1 || fail "cppcheck exits with status $?"
+    -DSCAN_LEVEL=sse2 -I app "${files[@]}" >"$work/cppcheck.out" 2>&1 || fail "cppcheck exits with status $?"
   only_expected "cppcheck said" "$work/cppcheck.out" '^$'
   [ "$failures" -gt 0 ] || echo "cppcheck: ${#files[@]} files"
   ;;

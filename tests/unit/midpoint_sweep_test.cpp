@@ -163,7 +163,7 @@ TEST(MidpointSweep, reads_every_double_near_a_float_midpoint_as_the_nearest_doub
     for (const double midpoint : Midpoints()) {
         for (int units = -kUnits; units <= kUnits; ++units) {
             const double d = test_numbers::UnitsAway(midpoint, units);
-            const float expected = static_cast<float>(d);
+            const auto expected = static_cast<float>(d);
             for (const int count : {17, 20, 21, 22, 23, 24, 25}) {
                 for (const bool negative : {false, true}) {
                     const std::string text = (negative ? "-" : "") + Scientific(d, count);
@@ -185,7 +185,9 @@ TEST(MidpointSweep, reads_every_double_near_a_float_midpoint_as_the_nearest_doub
                         ASSERT_EQ(BitsOf(_mm_cvtss_f32(total)), BitsOf(want)) << "the lane: " << where();
                     }
                     // Amid other numbers, where the fast path reads, then by the exact path.
-                    ASSERT_EQ(BitsOf(ReadAlone(zeros + text + zeros, programBlock)), BitsOf(wantTotal))
+                    std::string amid = zeros;
+                    amid.append(text).append(zeros);
+                    ASSERT_EQ(BitsOf(ReadAlone(amid, programBlock)), BitsOf(wantTotal))
                         << "amid other numbers: " << where();
                     ASSERT_EQ(BitsOf(ReadAlone(text, smallBlock)), BitsOf(wantTotal)) << "the exact path: " << where();
                     ASSERT_EQ(BitsOf(ReadAlone(text, leastBlock)), BitsOf(wantTotal)) << "across blocks: " << where();

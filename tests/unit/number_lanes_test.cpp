@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "exact_number.h"
 #include "floating_point_state.h"
 #include "number_scan.h"
 #include "test_main.h"
@@ -199,3 +200,161 @@ TEST(Lanes, only_white_space_ends_a_number)
 }
 
 }  // namespace
+
+// Runs of one shape, called on their own: how many numbers a run takes from the start of
+// the text, and where it hands back to the lanes.
+struct RunTaken {
+    unsigned taken;
+    float total;
+    std::size_t handedBackAt;  // from the start
+};
+
+RunTaken RunFromStart(const std::string& text, std::size_t stopAt)
+{
+    std::string buffer(number_scan::kBehind, ' ');
+    buffer += text;
+    buffer += std::string(number_scan::kReach + 16, 'x');
+    const char* const start = buffer.data() + number_scan::kBehind;
+    const FloatingPointForReading reading;
+    const shape_runs::RunEnd end = TestedScanLevel().runFrom(start, start + stopAt, _mm_set_ss(0.0f));
+    return {end.taken, _mm_cvtss_f32(end.total), static_cast<std::size_t>(end.pos - start)};
+}
+
+// The numbers of `text` one after another, by the standard conversion, narrowed and added
+// in order: what a run must give for the ones it takes.
+float StandardSum(const std::string& text, unsigned count)
+{
+    const FloatingPointForReading reading;
+    float total = 0.0f;
+    std::size_t at = 0;
+    for (unsigned k = 0; k < count; ++k) {
+        while (IsWhiteSpace(text[at])) ++at;
+        std::size_t end = at;
+        while (end < text.size() && !IsWhiteSpace(text[end])) ++end;
+        total = total + exact_number::ValueOfText(text.data() + at, text.data() + end);
+        at = end;
+    }
+    return total;
+}
+
+struct RunRow {
+    std::string name;
+    std::string text;
+    unsigned taken;            // numbers from the start
+    std::size_t handedBackAt;  // where the first one it does not take starts
+};
+
+void ExpectRun(const RunRow& row, std::size_t stopAt)
+{
+    SCOPED_TRACE(row.name + ": \"" + row.text + "\", stop at " + std::to_string(stopAt));
+    const RunTaken run = RunFromStart(row.text, stopAt);
+    EXPECT_EQ(run.taken, row.taken);
+    EXPECT_EQ(run.handedBackAt, row.handedBackAt);
+    EXPECT_EQ(BitsOf(run.total), BitsOf(StandardSum(row.text, run.taken))) << run.total;
+}
+
+std::string Joined(const std::vector<std::string>& numbers, const std::string& separator = "\n")
+{
+    std::string text;
+    for (const std::string& n : numbers) text += n + separator;
+    return text;
+}
+
+// Where the k-th number of `text` starts.
+std::size_t StartOf(const std::string& text, unsigned k)
+{
+    std::size_t at = 0;
+    for (unsigned n = 0;; ++n) {
+        while (IsWhiteSpace(text[at])) ++at;
+        if (n == k) return at;
+        while (at < text.size() && !IsWhiteSpace(text[at])) ++at;
+    }
+}
+
+TEST(Runs, take_each_shape_for_as_long_as_it_lasts)
+{
+    const std::vector<std::vector<std::string>> shapes = {
+        {"0.5", "-1.5", "+9.9", "12.0", "-12.3", "99999.1", "3.0", "-0.1"},
+        {"123.456789", "-0.000001", "999.999999", "+42.123456", "-999.000000", "0.500000", "7.250000", "1.100000"},
+        {"1.2345678", "-12345678.1234567", "0.0000001", "9.9999999", "+1.0000000", "-5.5000000", "3.1415926",
+         "2.7182818"},
+        {"12", "-34", "+567", "123456789012345", "-12345678901234", "10", "0000000000042", "99"},
+        {"1e+05", "-2E-03", "9e+00", "1e-22", "+5e+22", "1e+01", "3e-07", "8e+07"},
+        {"1.234560e+05", "-9.999999e-01", "+1.000000E+00", "5.500000e-16", "1.234567e+22", "-7.000000e-07",
+         "3.141593e+00", "2.718282e-03"},
+        {"1.2345678e+07", "-1.0000000e-15", "9.9999999e+29", "1.5000000E-01", "2.0000000e+00", "-3.0000000e+10",
+         "4.0000000e-05", "5.0000000e+01"},
+    };
+    for (const auto& numbers : shapes) {
+        const std::string text = Joined(numbers);
+        ExpectRun({"a run", text, static_cast<unsigned>(numbers.size()), text.size()}, text.size());
+        const std::string spaced = Joined(numbers, " ");
+        ExpectRun({"a run, spaced", spaced, static_cast<unsigned>(numbers.size()), spaced.size()}, spaced.size());
+        const std::string tabbed = Joined(numbers, "\t");
+        ExpectRun({"a run, tabbed", tabbed, static_cast<unsigned>(numbers.size()), tabbed.size()}, tabbed.size());
+    }
+}
+
+// A number of another shape, or a look-alike that is no number, at each place of a run
+// after its first, which sets its shape: the run hands back exactly there, whether it is
+// the first or the second of a round.
+TEST(Runs, hand_back_at_the_first_number_of_another_shape)
+{
+    const struct {
+        const char* name;
+        const char* of;     // a number of the run's shape
+        const char* other;  // what breaks it
+    } breaks[] = {
+        {"another fraction length", "123.456789", "123.45678"},
+        {"an integer among decimals", "123.456789", "1234567890"},
+        {"a decimal comma", "123.456789", "123,456789"},
+        {"a slash for the point", "123.456789", "123/456789"},
+        {"two points", "123.456789", "12.3.4567"},
+        {"a letter", "123.456789", "123.45678x"},
+        {"an exponent", "123.456789", "1.23456e+5"},
+        {"a byte from 0x80", "123.456789", "123.45678\xE9"},
+        {"a control byte", "123.456789", "123.45678\x01"},
+        {"16 digits", "123.456789", "123456789.1234567"},
+        {"a sign alone", "123.456789", "-"},
+        {"a point alone", "123.456789", "."},
+        {"16 integer digits", "1234567890", "1234567890123456"},
+        {"a decimal among integers", "1234567890", "12345.6789"},
+        {"d for the exponent mark", "1.234560e+05", "1.234560d+05"},
+        {"a comma for the exponent's sign", "1.234560e+05", "1.234560e,05"},
+        {"a point for the exponent's sign", "1.234560e+05", "1.234560e.05"},
+        {"a comma for the mantissa's point", "1.234560e+05", "1,234560e+05"},
+        {"three exponent digits", "1.234560e+05", "1.23456e+005"},
+        {"no exponent sign", "1.234560e+05", "1.2345600e05"},
+        {"an exponent past 10^22", "1.234560e+05", "1.234560e+29"},
+        {"an exponent below 10^-22", "1.234560e+05", "1.234560e-17"},
+        {"two blanks", "1.234560e+05", ""},
+    };
+    for (const auto& b : breaks) {
+        for (unsigned at = 1; at <= 8; ++at) {
+            std::vector<std::string> numbers(12, b.of);
+            numbers[at] = b.other;
+            const std::string text = Joined(numbers);
+            ExpectRun({std::string(b.name) + " at " + std::to_string(at), text, at, StartOf(text, at)}, text.size());
+        }
+    }
+}
+
+// A round starts only before `stop`, where the block's reach ends; one that starts before
+// it takes both its numbers.
+TEST(Runs, start_no_round_at_or_past_the_stop)
+{
+    const std::string text = Joined(std::vector<std::string>(10, "-12.25"));  // 7 bytes each
+    for (std::size_t stop = 1; stop <= text.size(); ++stop) {
+        const auto rounds = static_cast<unsigned>((stop + 13) / 14);
+        ExpectRun({"rounds before the stop", text, 2 * rounds, 14 * rounds}, stop);
+    }
+}
+
+// The look for a shape: a number of none starts no run.
+TEST(Runs, start_only_at_a_number_of_a_shape)
+{
+    for (const char* text : {"1 2 3 4 5 ", "1.23456789 2.34567890 ", "1e5 2e5 3e5 ", "0.1234567890123456789 ",
+                             "x 1.5 2.5 ", "1.5e+005 2.5e+005 "}) {
+        ExpectRun({"no shape", text, 0, 0}, std::string(text).size());
+    }
+}

@@ -290,6 +290,20 @@ const std::vector<Row>& Rows()
         // kept digits are no reason to round up.
         {"zeros past the kept digits", "1099511693312.0001220703125" + Repeat('0', 900), 0x1p+40f, 0},
         {"exponent mark at the end of a long number", "1" + Repeat('0', 300000) + "e", 0.0f, 1},
+        // Look-alikes of numbers amid runs of the shape they look like, each invalid on
+        // its line; the numbers before it are all added, and what of it reads as a number.
+        {"decimal comma in a run", Lines("123.456789\n", 30) + "123,456789\n" + Lines("123.456789\n", 30),
+         0x1.de5684p+11f, 31},
+        {"slash for a point in a run", Lines("-123.456789\n", 30) + "123/456789\n" + Lines("123.456789\n", 30),
+         -0x1.bf9684p+11f, 31},
+        {"d for e in a run", Lines("1.234560e+05\n", 30) + "1.234560d+05\n" + Lines("1.234560e+05\n", 30),
+         0x1.c41c0ap+21f, 31},
+        {"comma for the exponent's sign in a run",
+         Lines("1.234560e+05\n", 30) + "1.234560e,05\n" + Lines("1.234560e+05\n", 30), 0x1.c41cp+21f, 31},
+        {"point for the exponent's sign in a run",
+         Lines("1.234560e+05\n", 30) + "1.234560e.05\n" + Lines("1.234560e+05\n", 30), 0x1.c41cp+21f, 31},
+        {"comma for the point in a run of %e",
+         Lines("1.234560e+05\n", 30) + "1,234560e+05\n" + Lines("1.234560e+05\n", 30), 0x1.c41c08p+21f, 31},
     };
     return rows;
 }
@@ -445,20 +459,53 @@ std::string MixedNumbers()
     return text;
 }
 
+// Numbers of one shape, `count` of them, their signs and digits varied by a simple
+// sequence: `Format` gives the text of the k-th.
+template <typename Format>
+std::string RunOf(int count, Format format)
+{
+    std::string text;
+    unsigned state = 777;
+    for (int k = 0; k < count; ++k) {
+        state = state * 1103515245u + 12345u;
+        text += format(state >> 8) + "\n";
+    }
+    return text;
+}
+
+std::string Printed(const char* format, double value)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, format, value);
+    return text;
+}
+
 TEST(Reading, fast_and_exact_paths_agree_at_every_block_split)
 {
-    const Row mixed{"mixed numbers", MixedNumbers(), 0.0f, 0};
-    // A block of 61 bytes is too short for the fast path: this is the exact reading.
-    const SumOutcome exact = ReadThroughFile(mixed, 61);
-    ASSERT_EQ(exact.end, SumEnd::EndOfData);
-    const Row expected{"mixed numbers", mixed.content, exact.total, 0};
-    // Blocks of 600 to 663 bytes end at every offset within the numbers around them.
-    for (std::size_t blockSize = 600; blockSize < 664; ++blockSize) {
-        SCOPED_TRACE("block of " + std::to_string(blockSize));
-        ExpectOutcome(expected, ReadThroughFile(mixed, blockSize));
+    const auto signed_ = [](unsigned r) { return (r & 1) != 0 ? -1.0 : 1.0; };
+    const Row rows[] = {
+        {"mixed numbers", MixedNumbers(), 0.0f, 0},
+        // Runs of one shape that reach the block's end at every offset.
+        {"a run of %.6f", RunOf(300, [&](unsigned r) { return Printed("%.6f", signed_(r) * (r % 100000) / 97.0); }),
+         0.0f, 0},
+        {"a run of %e", RunOf(300, [&](unsigned r) { return Printed("%e", signed_(r) * (r % 100000) * 1e-3); }), 0.0f,
+         0},
+        {"a run of integers", RunOf(300, [&](unsigned r) { return Printed("%.0f", signed_(r) * (r % 1000000)); }), 0.0f,
+         0},
+    };
+    for (const Row& row : rows) {
+        // A block of 61 bytes is too short for the fast path: this is the exact reading.
+        const SumOutcome exact = ReadThroughFile(row, 61);
+        ASSERT_EQ(exact.end, SumEnd::EndOfData) << row.name;
+        const Row expected{row.name, row.content, exact.total, 0};
+        // Blocks of 600 to 663 bytes end at every offset within the numbers around them.
+        for (std::size_t blockSize = 600; blockSize < 664; ++blockSize) {
+            SCOPED_TRACE(std::string(row.name) + ", block of " + std::to_string(blockSize));
+            ExpectOutcome(expected, ReadThroughFile(row, blockSize));
+        }
+        SCOPED_TRACE(std::string(row.name) + ", program's block");
+        ExpectOutcome(expected, ReadThroughFile(row, kProgramBlockSize));
     }
-    SCOPED_TRACE("program's block");
-    ExpectOutcome(expected, ReadThroughFile(mixed, kProgramBlockSize));
 }
 
 // Line ends split by block edges, read without the text mode that would turn each carriage
