@@ -17,8 +17,8 @@ struct LineEnds {
 
 namespace detail {
 
-// Bytes equal to `a`, and to `b`, in [from, to), sixteen at a time: byte counters for up
-// to 255 rounds, then their sums.
+// Bytes equal to `a`, and to `b`, in [from, to), 32 at a time: byte counters, each
+// counting up to two a round for up to 127 rounds, then their sums.
 inline void CountTwoBytes(const char* from, const char* to, char a, char b, unsigned long long& countA,
                           unsigned long long& countB)
 {
@@ -29,15 +29,16 @@ inline void CountTwoBytes(const char* from, const char* to, char a, char b, unsi
         return static_cast<unsigned>(_mm_cvtsi128_si32(sums)) +
                static_cast<unsigned>(_mm_cvtsi128_si32(_mm_srli_si128(sums, 8)));
     };
-    for (auto chunks = static_cast<std::size_t>(to - from) / 16; chunks != 0;) {
-        const std::size_t rounds = chunks < 255 ? chunks : 255;
+    for (auto chunks = static_cast<std::size_t>(to - from) / 32; chunks != 0;) {
+        const std::size_t rounds = chunks < 127 ? chunks : 127;
         chunks -= rounds;
         __m128i countersA = _mm_setzero_si128();
         __m128i countersB = _mm_setzero_si128();
-        for (const char* const last = from + 16 * rounds; from != last; from += 16) {
-            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
-            countersA = _mm_sub_epi8(countersA, _mm_cmpeq_epi8(bytes, byteA));
-            countersB = _mm_sub_epi8(countersB, _mm_cmpeq_epi8(bytes, byteB));
+        for (const char* const last = from + 32 * rounds; from != last; from += 32) {
+            const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+            const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 16));
+            countersA = _mm_sub_epi8(countersA, _mm_add_epi8(_mm_cmpeq_epi8(low, byteA), _mm_cmpeq_epi8(high, byteA)));
+            countersB = _mm_sub_epi8(countersB, _mm_add_epi8(_mm_cmpeq_epi8(low, byteB), _mm_cmpeq_epi8(high, byteB)));
         }
         countA += sum(countersA);
         countB += sum(countersB);

@@ -38,7 +38,8 @@ constexpr int kShapes = 2 * (kMostFractionDigits + 1);  // fixed point, then sci
 // What the 16 bytes that end with a number of one shape hold, lane 15 its last byte:
 // each byte less `base` must be at most `most` (digits: '0' and 9; the point: '.' and 0;
 // the exponent mark, taken as lower case by `lower`: 'e' and 0; the exponent's sign:
-// '+' and 2, ',' ruled out on its own). The lanes before the number are cleared, and
+// '+' and 2, the comma between them ruled out by its value). The lanes before the number
+// are cleared, and
 // the same bytes less `base` are its digits, 0 in the other lanes. Three levels of
 // multiply-adds make the digits of each half of the lanes one value, the point's lane
 // weighing nothing and the level above making up for the shorter group: `pairs` (lanes
@@ -125,12 +126,14 @@ constexpr ShapeLanes MakeShape(Kind kind, int fraction)
             position[lane] = fraction > 0 && mantissaFromEnd > fraction ? mantissaFromEnd - 1 : mantissaFromEnd;
         }
     }
-    // Level one: digit lanes into pairs; the exponent's two digits make a pair of their
-    // own (10, 1), which the levels above leave out.
+    // Level one: digit lanes into pairs. The exponent's two digits make a pair of their
+    // own (10, 1), and its sign, 0 for '+' and 2 for '-' (1 for the comma between them),
+    // one with the mark (0, 1); the levels above leave both out.
     int pairScale[8] = {}, quadScale[4] = {}, eightScale[2] = {};
     std::int16_t weights[16] = {};
     Combine(position, pairScale, weights, 8);
     if (kind == Kind::Scientific) {
+        weights[13] = 1;
         weights[14] = 10;
         weights[15] = 1;
     }
@@ -246,16 +249,16 @@ template <Kind kind>
     if (kind == Kind::Scientific) lanes = _mm_or_si128(lanes, Load(shape.lower));
     const __m128i digits = _mm_and_si128(_mm_sub_epi8(lanes, Load(shape.base)), keep);
     broken = _mm_or_si128(broken, _mm_subs_epu8(digits, Load(shape.most)));
-    // The exponent's sign lane takes '+' to '-', the comma between them ruled out.
-    if (kind == Kind::Scientific)
-        broken = _mm_or_si128(broken, _mm_cmpeq_epi8(_mm_and_si128(lanes, keep), _mm_set1_epi8(',')));
     fits =
         (bytes - shape.leastBytes <= shape.mostBytes - shape.leastBytes ? 1u : 0u) & WhiteSpaceBit(n.start[n.length]);
     const __m128i pairs = PairValues(digits, shape);
     if (kind == Kind::Scientific) {
-        // Its two digits from the pair of lanes 14 and 15, its sign from lane 13.
-        const int magnitude = _mm_extract_epi16(pairs, 7);
-        exponent = (_mm_extract_epi16(lanes, 6) >> 8) == '-' ? -magnitude : magnitude;
+        // The last two pairs: the exponent's sign, 0, 1 (a comma) or 2, and its digits.
+        const auto signAndDigits = static_cast<unsigned>(_mm_cvtsi128_si32(_mm_srli_si128(pairs, 12)));
+        const unsigned sign = signAndDigits & 0xFFFF;
+        const auto magnitude = static_cast<int>(signAndDigits >> 16);
+        fits &= ~sign & 1;
+        exponent = sign != 0 ? -magnitude : magnitude;
     }
     return _mm_madd_epi16(pairs, Load(shape.quads));
 }

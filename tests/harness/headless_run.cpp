@@ -4,8 +4,11 @@
 #define PSAPI_VERSION 2  // NOLINT(cppcoreguidelines-macro-usage): the header reads it as a macro
 #include <psapi.h>
 
+#include <x86intrin.h>
+
 #include <cstdio>
 
+#include "call_recorder.h"
 #include "driven_program.h"
 #include "program_texts.h"
 #include "report.h"
@@ -52,29 +55,66 @@ int RunHeadless(const std::string& exe)
     return static_cast<int>(status);
 }
 
+namespace {
+
+// The time-stamp counter and the performance counter read together, to tell how fast the
+// first runs.
+struct Clocks {
+    ULONGLONG stamp;
+    LARGE_INTEGER counter;
+};
+
+Clocks ReadClocks()
+{
+    Clocks now{};
+    QueryPerformanceCounter(&now.counter);
+    now.stamp = __rdtsc();
+    return now;
+}
+
+double Seconds(const LARGE_INTEGER& from, const LARGE_INTEGER& to)
+{
+    LARGE_INTEGER frequency;
+    QueryPerformanceFrequency(&frequency);
+    return static_cast<double>(to.QuadPart - from.QuadPart) / static_cast<double>(frequency.QuadPart);
+}
+
+std::string Fixed(double seconds)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%.6f", seconds);
+    return text;
+}
+
+}  // namespace
+
 int TimeWorker(const std::string& exe)
 {
     DrivenProgram program;
-    if (!program.Start(exe)) return Abandon("cannot start " + exe);
+    CallRecorder recorder;
+    std::string why;
+    const Clocks first = ReadClocks();
+    const bool started = program.StartStoppedAtEntry(
+        exe, [&](ULONG_PTR base) { return recorder.Install(program.process(), base, why); });
+    if (!started) return Abandon("cannot start " + exe + " with its calls stamped: " + why);
     Box box;
     for (int i = 0; i < 2; ++i) {
         if (!program.NextBox(box, kBoxTimeoutMs) || !box.fromMainThread) return Abandon("no greeting and announcement");
         if (i == 1) break;
         program.Answer(box);
     }
-    LARGE_INTEGER frequency, start, end;
-    QueryPerformanceFrequency(&frequency);
-    QueryPerformanceCounter(&start);
+    const LARGE_INTEGER answered = ReadClocks().counter;
     program.Answer(box);
 
     // The closing message may come first; it is left standing, or the process would end.
     Box worker;
     Box closing;
     bool haveClosing = false;
+    LARGE_INTEGER seen{};
     for (;;) {
         if (!program.NextBox(box, kBoxTimeoutMs)) return Abandon("no result from the worker");
         if (!box.fromMainThread) {
-            QueryPerformanceCounter(&end);
+            seen = ReadClocks().counter;
             worker = box;
             break;
         }
@@ -84,11 +124,18 @@ int TimeWorker(const std::string& exe)
     PROCESS_MEMORY_COUNTERS memory{};
     memory.cb = sizeof memory;
     GetProcessMemoryInfo(program.process(), &memory, sizeof memory);
-
-    char seconds[64];
-    std::snprintf(seconds, sizeof seconds, "%.6f",
-                  static_cast<double>(end.QuadPart - start.QuadPart) / static_cast<double>(frequency.QuadPart));
-    Print("worker_seconds " + std::string(seconds));
+    // The worker's time: from its creation to its own call for its box, both stamped in
+    // the program. The box's time to appear is the system's, not the worker's.
+    RecordedCalls calls;
+    if (!recorder.Read(calls, why)) return Abandon(why);
+    const BoxCall* call = nullptr;
+    for (const BoxCall& c : calls.boxes)
+        if (c.thread != program.mainThread()) call = &c;
+    if (calls.threadCreations != 1 || call == nullptr) return Abandon("no stamp of the worker's creation and box");
+    const Clocks last = ReadClocks();
+    const double ticksPerSecond = static_cast<double>(last.stamp - first.stamp) / Seconds(first.counter, last.counter);
+    Print("worker_seconds " + Fixed(static_cast<double>(call->stamp - calls.lastCreation.stamp) / ticksPerSecond));
+    Print("seen_seconds " + Fixed(Seconds(answered, seen)));
     Print("peak_working_set_bytes " + std::to_string(memory.PeakWorkingSetSize));
     Print("result " + Line(worker));
 
