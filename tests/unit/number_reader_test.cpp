@@ -480,20 +480,29 @@ std::string Printed(const char* format, double value)
     return text;
 }
 
-TEST(Reading, fast_and_exact_paths_agree_at_every_block_split)
+// Numbers of many forms, and runs of one shape, the last one broken now and then by two
+// blanks; their totals are left to be found.
+std::vector<Row> MixedAndShapedNumbers()
 {
     const auto signed_ = [](unsigned r) { return (r & 1) != 0 ? -1.0 : 1.0; };
-    const Row rows[] = {
+    return {
         {"mixed numbers", MixedNumbers(), 0.0f, 0},
-        // Runs of one shape that reach the block's end at every offset.
         {"a run of %.6f", RunOf(300, [&](unsigned r) { return Printed("%.6f", signed_(r) * (r % 100000) / 97.0); }),
          0.0f, 0},
         {"a run of %e", RunOf(300, [&](unsigned r) { return Printed("%e", signed_(r) * (r % 100000) * 1e-3); }), 0.0f,
          0},
         {"a run of integers", RunOf(300, [&](unsigned r) { return Printed("%.0f", signed_(r) * (r % 1000000)); }), 0.0f,
          0},
+        {"a run of %.2e broken by two blanks",
+         RunOf(300, [&](unsigned r) { return Printed(r % 7 == 0 ? "%.2e\n" : "%.2e", signed_(r) * (r % 1000)); }), 0.0f,
+         0},
     };
-    for (const Row& row : rows) {
+}
+
+// Runs of one shape that reach the block's end at every offset too.
+TEST(Reading, fast_and_exact_paths_agree_at_every_block_split)
+{
+    for (const Row& row : MixedAndShapedNumbers()) {
         // A block of 61 bytes is too short for the fast path: this is the exact reading.
         const SumOutcome exact = ReadThroughFile(row, 61);
         ASSERT_EQ(exact.end, SumEnd::EndOfData) << row.name;
@@ -572,23 +581,24 @@ private:
 
 TEST(Reading, reads_nothing_outside_its_block)
 {
-    const std::string mixed = MixedNumbers();
-    for (const std::size_t pages : {std::size_t{1}, std::size_t{2}}) {
-        GuardedBlock block(pages);
-        ASSERT_NE(block.size(), 0u);
-        // Shifted by up to 64 bytes, the numbers meet both ends of the block at every offset.
-        for (std::size_t shift = 0; shift < 64; ++shift) {
-            SCOPED_TRACE(std::to_string(pages) + " page(s), shifted by " + std::to_string(shift));
-            const std::string text = std::string(shift, ' ') + mixed;
-            std::istringstream guarded(text);
-            const SumOutcome got = SumNumbers(guarded, block.data(), block.size(), TestedScanLevel());
-            std::istringstream plain(text);
-            std::vector<char> open(block.size());
-            const SumOutcome expected = SumNumbers(plain, open.data(), open.size(), TestedScanLevel());
-            EXPECT_EQ(got.end, SumEnd::EndOfData);
-            EXPECT_EQ(BitsOf(got.total), BitsOf(expected.total));
+    for (const Row& row : MixedAndShapedNumbers())
+        for (const std::size_t pages : {std::size_t{1}, std::size_t{2}}) {
+            GuardedBlock block(pages);
+            ASSERT_NE(block.size(), 0u);
+            // Shifted by up to 64 bytes, the numbers meet both ends of the block at every offset.
+            for (std::size_t shift = 0; shift < 64; ++shift) {
+                SCOPED_TRACE(std::string(row.name) + ", " + std::to_string(pages) + " page(s), shifted by " +
+                             std::to_string(shift));
+                const std::string text = std::string(shift, ' ') + row.content;
+                std::istringstream guarded(text);
+                const SumOutcome got = SumNumbers(guarded, block.data(), block.size(), TestedScanLevel());
+                std::istringstream plain(text);
+                std::vector<char> open(block.size());
+                const SumOutcome expected = SumNumbers(plain, open.data(), open.size(), TestedScanLevel());
+                EXPECT_EQ(got.end, SumEnd::EndOfData);
+                EXPECT_EQ(BitsOf(got.total), BitsOf(expected.total));
+            }
         }
-    }
 }
 
 TEST(Reading, number_across_many_blocks)
