@@ -9,6 +9,7 @@
 #include "caller_floating_point.h"
 #include "decimal_to_double.h"
 #include "floating_point_state.h"
+#include "powers_of_ten.h"
 #include "test_numbers.h"
 
 namespace {
@@ -88,6 +89,11 @@ TEST(Converter, gives_the_nearest_double_or_hands_over)
         // Halfway between two doubles with w above 2^63: round to even needs the exact text.
         {"midpoint above 2^63, times ten", 14757413730762989568u, 1, kHandsOver, 0.0},
         {"past the x87 powers", 1, 28, true, 0x1.027e72f1f1281p+93},
+        {"one past 2^53 is not exact", 9007199254740993, 1, true, 0x1.4000000000001p+56},
+        // Just off a tie, with the rounding bit, or only the low word, to tell them apart.
+        {"just below a tie, the rounding bit set", 9226294098956746752u, 2, true, 0x1.902070ffffffbp+69},
+        {"far from a tie, the low word not zero", 37, 46, true, 0x1.033d7eca0adefp+158},
+        {"subnormal at the table's least power", 18446744073709551615u, -342, kHandsOver, 0.0},
         // The first product's last nine bits and the next 64 all ones: a carry from the bits
         // left out may still come (found by tests/tools/find_product_handover_rows.py).
         {"all ones below the product, 10^-1", 9223372036854776320u, -1, kHandsOver, 0.0},
@@ -130,6 +136,18 @@ TEST(Converter, gives_the_nearest_double_or_hands_over)
                 EXPECT_EQ(BitsOf(value), BitsOf(row.expected)) << value;
             }
         }
+    }
+}
+
+// The powers of ten are exact from 10^0 up, each ten times the one before, and below it
+// the nearest doubles, which one division of exact doubles gives.
+TEST(Converter, powers_of_ten_are_exact_or_nearest)
+{
+    for (int k = 1; k <= powers_of_ten::kLargestExact; ++k) {
+        SCOPED_TRACE("10^" + std::to_string(k));
+        EXPECT_EQ(BitsOf(powers_of_ten::Of(k)), BitsOf(powers_of_ten::Of(k - 1) * 10.0));
+        EXPECT_EQ(BitsOf(powers_of_ten::Of(-k)), BitsOf(1.0 / powers_of_ten::Of(k)));
+        EXPECT_EQ(BitsOf(powers_of_ten::kSigned.of[1][k]), BitsOf(-powers_of_ten::Of(k)));
     }
 }
 

@@ -52,7 +52,7 @@ struct Taken {
 // The number at the start of `text`, with blanks before it as far as a lane reads back
 // and bytes that start no number after it as far as a lane reads on. Eight one-digit
 // numbers go as one only within `text`.
-Taken TakeFirst(const std::string& text)
+Taken TakeFirst(const std::string& text, std::size_t stopAt)
 {
     std::string buffer(number_scan::kBehind, ' ');
     buffer += text;
@@ -61,7 +61,7 @@ Taken TakeFirst(const std::string& text)
     const char* pos = start;
     __m128 total = _mm_set_ss(-0.0f);  // -0 + v is v, for either zero too
     const FloatingPointForReading reading;
-    const Lane lane = TestedScanLevel().takeNumber(pos, start + text.size(), total);
+    const Lane lane = TestedScanLevel().takeNumber(pos, start + stopAt, total);
     return {lane, _mm_cvtss_f32(total), static_cast<std::size_t>(pos - start)};
 }
 
@@ -69,14 +69,15 @@ struct Row {
     std::string name;
     std::string text;  // the number, the bytes after it, and perhaps more
     Lane lane;
-    float value;       // when taken, compared bit for bit
-    std::size_t next;  // when taken
+    float value;           // when taken, compared bit for bit
+    std::size_t next;      // when taken
+    std::size_t stop = 0;  // where eight one-digit numbers may reach, from the start; 0: the text's end
 };
 
 void ExpectTaken(const Row& row)
 {
     SCOPED_TRACE(row.name + ": \"" + row.text + "\"");
-    const Taken taken = TakeFirst(row.text);
+    const Taken taken = TakeFirst(row.text, row.stop != 0 ? row.stop : row.text.size());
     ASSERT_EQ(NameOf(taken.lane), std::string(NameOf(row.lane)));
     if (row.lane == Lane::Declined) return;
     EXPECT_EQ(BitsOf(taken.value), BitsOf(row.value)) << taken.value << " != " << row.value;
@@ -91,6 +92,7 @@ TEST(Lanes, each_takes_its_shapes_up_to_its_edges)
         {"eight, every kind of blank", "1\t2\n3\v4\f5\r6 7 8\n", Lane::OneDigitBatch, 36.0f, 16},
         {"eight, then more blanks", "1 2 3 4 5 6 7 8 \r\n 9", Lane::OneDigitBatch, 36.0f, 19},
         {"eight reaching past the end", "1 2 3 4 5 6 7 8", Lane::Integer, 1.0f, 2},
+        {"eight reaching one byte past the stop", "1 2 3 4 5 6 7 8 ", Lane::Integer, 1.0f, 2, 15},
         {"seven, then two digits", "1 2 3 4 5 6 7 12 ", Lane::Integer, 1.0f, 2},
         {"eight, one of them glued", "1 2 3 4 5 6 7 8-", Lane::Integer, 1.0f, 2},
         // Integers of up to 15 bytes.
@@ -116,6 +118,7 @@ TEST(Lanes, each_takes_its_shapes_up_to_its_edges)
         // Other numbers of up to 15 bytes: exponents of up to four digits.
         {"exponent", "1e5 ", Lane::ScaledShort, 100000.0f, 4},
         {"exponent with a sign", "-2.5E-3\n", Lane::ScaledShort, -0.0025f, 8},
+        {"exponent with a plus sign", "1e+5 ", Lane::ScaledShort, 100000.0f, 5},
         {"four exponent digits", "1e0001 ", Lane::ScaledShort, 10.0f, 7},
         {"five exponent digits", "1e00001 ", Lane::Declined, 0.0f, 0},
         {"last exact power up", "1e37 ", Lane::ScaledShort, 1e37f, 5},
@@ -135,6 +138,10 @@ TEST(Lanes, each_takes_its_shapes_up_to_its_edges)
         {"four exponent digits, long", "1.234567890123456e0001 ", Lane::Long, 12.34567890123456f, 23},
         {"five exponent digits, long", "1.234567890123456e00001 ", Lane::Declined, 0.0f, 0},
         {"31 bytes", "1.23456789012345678901234567890 ", Lane::Long, 1.23456789f, 32},
+        {"22 digits and a sign", "+2.75650425482949246111 ", Lane::Long, 0x1.60d522p+1f, 24},
+        {"zeros only, and an exponent", "0000000000000000e30 ", Lane::Long, 0.0f, 20},
+        {"a point in a long number's exponent", "1.234567890123456e1.5 ", Lane::Declined, 0.0f, 0},
+        {"two points in a long number", "1234567.123456.789 ", Lane::Declined, 0.0f, 0},
         {"32 bytes", "1.234567890123456789012345678901 ", Lane::Declined, 0.0f, 0},
         {"last exact power, long", "1234567890123456789e-22 ", Lane::Long, 0x1.02e85cp-13f, 24},
         {"one past the last exact power, long", "1234567890123456789e-23 ", Lane::Long, 0x1.9e4094p-17f, 24},

@@ -198,6 +198,7 @@ const std::vector<Row>& Rows()
          "2",
          1.0f, 1},
         {"cut-off byte-order mark", "\xEF\xBB", 0.0f, 1},
+        {"byte-order mark alone", "\xEF\xBB\xBF", 0.0f, 0},
         // As an editor shows them: a line feed, a carriage return and line feed, and a
         // carriage return alone each end one line.
         {"lines end at each kind of line end", "1\r2\r\n3\n\n\rx", 6.0f, 6},
@@ -290,6 +291,10 @@ const std::vector<Row>& Rows()
         // kept digits are no reason to round up.
         {"zeros past the kept digits", "1099511693312.0001220703125" + Repeat('0', 900), 0x1p+40f, 0},
         {"exponent mark at the end of a long number", "1" + Repeat('0', 300000) + "e", 0.0f, 1},
+        {"a point after a long number's exponent starts a number", AmidZeros("1.234567890123456e1.5 "), 0x1.9b0fcep+3f,
+         0},
+        {"a second point in a long number starts a number", AmidZeros("1234567.123456.789 "), 0x1.2d687ep+20f, 0},
+        {"zeros only in a long number", AmidZeros("0000000000000000e30 "), 0.0f, 0},
         // Look-alikes of numbers amid runs of the shape they look like, each invalid on
         // its line; the numbers before it are all added, and what of it reads as a number.
         {"decimal comma in a run", Lines("123.456789\n", 30) + "123,456789\n" + Lines("123.456789\n", 30),
@@ -493,6 +498,8 @@ std::vector<Row> MixedAndShapedNumbers()
          0},
         {"a run of integers", RunOf(300, [&](unsigned r) { return Printed("%.0f", signed_(r) * (r % 1000000)); }), 0.0f,
          0},
+        // A long number right at the start, which reads back from its end up to 32 bytes.
+        {"a long number first", "1.23456789e-1234 2" + Lines(" 0", 48), 0.0f, 0},
         {"a run of %.2e broken by two blanks",
          RunOf(300, [&](unsigned r) { return Printed(r % 7 == 0 ? "%.2e\n" : "%.2e", signed_(r) * (r % 1000)); }), 0.0f,
          0},
