@@ -21,8 +21,10 @@
 #          summing the file natively. Prints per round, and as the median of the rounds
 #          with their spread: (program - fixed cost) / floor, where the fixed cost is the
 #          program's time on a tiny file (starting the worker, opening the file, the
-#          message), since the floor times the reading alone; program / from_chars loop;
-#          program / awk.
+#          message), since the floor times the reading alone; the reader / the floor in one
+#          process of the benchmark's own, which reads the file both ways one after the
+#          other (processes of their own differ by up to twice on this kind of machine);
+#          program / from_chars loop; program / awk.
 #   memory: the process's peak working set on files that could make a reader grow,
 #          against a run on a tiny file.
 [ -n "${BASH_VERSION:-}" ] || exec bash "$0" "$@"
@@ -83,7 +85,7 @@ source "$(dirname "$0")/lifetime.sh"
 one_at_a_time
 need_packages "${base_packages[@]}"
 build_project "the program, the box harness and the benchmark's programs" "under half a minute" \
-  aplicativo-thread box_harness stream_floor from_chars_loop
+  aplicativo-thread box_harness stream_floor from_chars_loop reader_and_floor
 data="$build_dir/bench"
 mkdir -p "$data"
 
@@ -126,6 +128,9 @@ floor() {
 from_chars_loop() {
   "$build_dir/wine-exec.sh" "$build_dir/tests/bench/from_chars_loop.exe" 'C:\teste.txt' | tr -d '\r'
 }
+reader_and_floor() {
+  "$build_dir/wine-exec.sh" "$build_dir/tests/bench/reader_and_floor.exe" 'C:\teste.txt' | tr -d '\r'
+}
 field() { awk -v k="$1" '$1 == k { print $2 }'; }
 now() { date +%s.%N; }
 median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
@@ -144,7 +149,7 @@ fi
 
 speed() {  # file
   local name=$1 goal=${speed_goal[$1]} bytes out program floor_seconds loop_seconds start awk_seconds
-  local net_ratios=() loop_ratios=() awk_ratios=() other_ratios=() other_seconds note
+  local net_ratios=() loop_ratios=() awk_ratios=() other_ratios=() other_seconds note together together_ratios=()
   bytes=$(stat -c %s "$data/$name")
   place "$name"
   echo "speed: $name, $bytes bytes, $rounds rounds"
@@ -153,6 +158,9 @@ speed() {  # file
     program=$(field worker_seconds <<<"$out")
     floor_seconds=$(floor | field floor_seconds)
     loop_seconds=$(from_chars_loop | field loop_seconds)
+    together=$(reader_and_floor)
+    together_ratios+=("$(awk -v r="$(field reader_seconds <<<"$together")" -v f="$(field floor_seconds <<<"$together")" \
+      'BEGIN { printf "%.3f", r / f }')")
     start=$(now)
     awk '{s+=$1} END {printf "%f", s}' "$data/$name" >/dev/null
     awk_seconds=$(awk -v a="$start" -v b="$(now)" 'BEGIN { printf "%.6f", b - a }')
@@ -169,11 +177,13 @@ speed() {  # file
         -v nr="${net_ratios[-1]}" -v lr="${loop_ratios[-1]}" -v ar="${awk_ratios[-1]}" -v note="$note" 'BEGIN {
       printf "  round %d: program %.3f s (%.0f MB/s), floor %.3f s, from_chars loop %.3f s, awk %.3f s; (program-fixed)/floor %s, program/loop %s, program/awk %s%s\n",
              r, p, n / p / 1e6, f, l, a, nr, lr, ar, note }'
+    echo "           in one process: reader/floor ${together_ratios[-1]}"
   done
   echo "  (program - fixed cost)/floor: $(printf '%s\n' "${net_ratios[@]}" | spread) (goal: at most $goal)"
   if [ -n "$other" ]; then
     echo "  the same for $other: $(printf '%s\n' "${other_ratios[@]}" | spread)"
   fi
+  echo "  in one process, reader/floor: $(printf '%s\n' "${together_ratios[@]}" | spread)"
   echo "  program/from_chars loop:      $(printf '%s\n' "${loop_ratios[@]}" | spread) (goal: below 1)"
   echo "  program/awk:                  $(printf '%s\n' "${awk_ratios[@]}" | spread)"
   echo "  last sum: $(sed -n "s/^result //p" <<<"$out")"
