@@ -54,20 +54,17 @@ constexpr std::ptrdiff_t kFirstShapeCheck = 256;
 constexpr std::ptrdiff_t kLastShapeCheck = 1 << 16;
 constexpr unsigned kWorthARun = 16;
 
-// Where the lanes stopped, and the total.
-struct LanesEnd {
-    const char* pos;
-    __m128 total;
-    bool declined;  // a number that no lane takes
-};
-
-// The numbers from p on by the lanes, for as long as they start before `until`. Static,
-// so that each copy of the fast path (scan_levels.h) has its own.
-[[gnu::noinline]] static inline LanesEnd AddByLanes(const char* p, const char* until, __m128 total)
+// The numbers from p on by the lanes, for as long as they start before `until`; returns
+// where they stopped, before `until` only at a number that no lane takes. Static, so that
+// each copy of the fast path (scan_levels.h) has its own; the total in and out through
+// memory, once, so that the loop keeps it in a register.
+[[gnu::noinline]] static inline const char* AddByLanes(const char* p, const char* until, float& total)
 {
-    while (p < until)
-        if (TakeNumber(p, until, total) == Lane::Declined) return {p, total, true};
-    return {p, total, false};
+    __m128 sum = _mm_set_ss(total);
+    while (p < until && TakeNumber(p, until, sum) != Lane::Declined) {
+    }
+    total = _mm_cvtss_f32(sum);
+    return p;
 }
 
 // Adds the numbers from p on to the total, one after another, for as long as a lane or a
@@ -78,18 +75,15 @@ inline const char* AddTakenNumbers(const char* p, const char* begin, const char*
 {
     if (p - begin < kBehind || limit - p <= kReach) return p;
     const char* const stop = limit - kReach;
-    __m128 sum = _mm_set_ss(total);
     std::ptrdiff_t shapeCheckEvery = kFirstShapeCheck;
     while (p < stop) {
-        const shape_runs::RunEnd run = shape_runs::RunFrom(p, stop, sum);
+        const shape_runs::RunEnd run = shape_runs::RunFrom(p, stop, _mm_set_ss(total));
+        total = _mm_cvtss_f32(run.total);
         shapeCheckEvery = run.taken >= kWorthARun ? kFirstShapeCheck : std::min(2 * shapeCheckEvery, kLastShapeCheck);
         const char* const until = stop - run.pos > shapeCheckEvery ? run.pos + shapeCheckEvery : stop;
-        const LanesEnd lanes = AddByLanes(run.pos, until, run.total);
-        p = lanes.pos;
-        sum = lanes.total;
-        if (lanes.declined) break;
+        p = AddByLanes(run.pos, until, total);
+        if (p < until) break;  // declined
     }
-    total = _mm_cvtss_f32(sum);
     return p;
 }
 

@@ -235,23 +235,6 @@ struct Placed {
     unsigned length;
 };
 
-// A leading sign by its byte: bit 0 set for '+' and '-', bit 1 for '-'; one lookup.
-struct SignTable {
-    unsigned char of[256];
-};
-
-constexpr SignTable MakeSignTable()
-{
-    SignTable t{};
-    t.of[static_cast<unsigned char>('+')] = 1;
-    t.of[static_cast<unsigned char>('-')] = 3;
-    return t;
-}
-
-inline constexpr SignTable kSigns = MakeSignTable();
-
-inline unsigned SignOf(char c) { return kSigns.of[static_cast<unsigned char>(c)]; }
-
 // A number's digits in its shape's lanes turned into its four-digit groups, and the
 // lanes where it breaks the shape or'ed into `broken` (not 0 there): its bytes, a leading
 // sign left out, each at most its lane's most. `fits` is 1 when its length suits the
@@ -260,7 +243,7 @@ template <Kind kind>
 [[gnu::always_inline]] inline __m128i QuadsOf(const Placed& n, const ShapeLanes& shape, __m128i& broken, unsigned& fits,
                                               int& exponent)
 {
-    const unsigned bytes = n.length - (SignOf(*n.start) & 1);
+    const unsigned bytes = n.length - (IsSign(*n.start) ? 1u : 0u);
     const __m128i keep = Load(LastLanes(16, bytes));
     __m128i lanes = Load(n.start + n.length - 16);
     if (kind == Kind::Scientific) lanes = _mm_or_si128(lanes, Load(shape.lower));
@@ -319,7 +302,7 @@ template <Kind kind>
                                             Load(shape.eights));
         const __m128d x = _mm_add_pd(_mm_mul_pd(_mm_cvtepi32_pd(both), _mm_load1_pd(&shape.factor)),
                                      _mm_cvtepi32_pd(_mm_srli_si128(both, 8)));
-        const unsigned signs = SignOf(*first.start) >> 1 | (SignOf(*second.start) & 2);
+        const unsigned signs = (*first.start == '-' ? 1u : 0u) | (*second.start == '-' ? 2u : 0u);
         __m128 values;
         if (kind == Kind::FixedPoint) {
             values = _mm_cvtpd_ps(_mm_div_pd(x, _mm_load_pd(shape.divisors[signs])));
