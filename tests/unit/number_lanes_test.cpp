@@ -319,8 +319,11 @@ TEST(Runs, hand_back_at_the_first_number_of_another_shape)
         {"two points", "123.456789", "12.3.4567"},
         {"a letter", "123.456789", "123.45678x"},
         {"an exponent", "123.456789", "1.23456e+5"},
-        {"a byte from 0x80", "123.456789", "123.45678\xE9"},
-        {"a control byte", "123.456789", "123.45678\x01"},
+        {"a byte from 0x80 after it", "123.456789", "123.456789\xE9"},
+        {"a control byte after it", "123.456789", "123.456789\x01"},
+        {"a colon for its last digit", "123.456789", "123.45678:"},
+        {"the fraction's digits alone", "123.456789", "123456"},
+        {"17 bytes", "123.456789", "1234567890.123456"},
         {"16 digits", "123.456789", "123456789.1234567"},
         {"a sign alone", "123.456789", "-"},
         {"a point alone", "123.456789", "."},
@@ -329,6 +332,10 @@ TEST(Runs, hand_back_at_the_first_number_of_another_shape)
         {"d for the exponent mark", "1.234560e+05", "1.234560d+05"},
         {"a comma for the exponent's sign", "1.234560e+05", "1.234560e,05"},
         {"a point for the exponent's sign", "1.234560e+05", "1.234560e.05"},
+        {"a slash for the exponent's sign", "1.234560e+05", "1.234560e/05"},
+        {"f for the exponent mark", "1.234560e+05", "1.234560f+05"},
+        {"a slash for the mantissa's point", "1.234560e+05", "1/234560e+05"},
+        {"an exponent of 64", "1.234560e+05", "1.234560e-64"},
         {"a comma for the mantissa's point", "1.234560e+05", "1,234560e+05"},
         {"three exponent digits", "1.234560e+05", "1.23456e+005"},
         {"no exponent sign", "1.234560e+05", "1.2345600e05"},
@@ -344,6 +351,33 @@ TEST(Runs, hand_back_at_the_first_number_of_another_shape)
             ExpectRun({std::string(b.name) + " at " + std::to_string(at), text, at, StartOf(text, at)}, text.size());
         }
     }
+}
+
+// Numbers at the edges of a shape, first and later in a run: each one is taken.
+TEST(Runs, take_numbers_at_the_edges_of_their_shape)
+{
+    const struct {
+        const char* name;
+        const char* text;
+        unsigned taken;
+    } rows[] = {
+        {"no integer digit", "0.5\n.5\n0.5\n", 3},
+        {"a one-digit integer among longer ones", "12\n7\n12\n", 3},
+        {"the last exact power of ten", "1e+22\n1e+22\n", 2},
+        {"the least exact power of ten", "1e-22\n1e-22\n", 2},
+        {"16 bytes and a sign", "-12345678.1234567\n-12345678.1234567\n", 2},
+        {"an upper-case E first", "1E+05\n1E+05\n", 2},
+        {"a sign first", "-1.5e+05\n-1.5e+05\n", 2},
+        {"15 digits", "123456789012345\n123456789012345\n", 2},
+        {"8 integer and 7 fraction digits", "12345678.1234567\n12345678.1234567\n", 2},
+    };
+    for (const auto& row : rows) {
+        const std::string text = row.text;
+        ExpectRun({row.name, text, row.taken, text.size()}, text.size());
+    }
+    // And shapes it has not: a run of them is not started.
+    for (const char* text : {"1.23456789e+05\n1.23456789e+05\n", "1234567890123456\n1234567890123456\n"})
+        ExpectRun({"no shape", text, 0, 0}, std::string(text).size());
 }
 
 // A round starts only before `stop`, where the block's reach ends; one that starts before

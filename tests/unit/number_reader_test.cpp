@@ -307,6 +307,22 @@ const std::vector<Row>& Rows()
          Lines("1.234560e+05\n", 30) + "1.234560e,05\n" + Lines("1.234560e+05\n", 30), 0x1.c41cp+21f, 31},
         {"point for the exponent's sign in a run",
          Lines("1.234560e+05\n", 30) + "1.234560e.05\n" + Lines("1.234560e+05\n", 30), 0x1.c41cp+21f, 31},
+        // The byte just past the ones a lane of the shape accepts.
+        {"colon for the last digit in a run", Lines("123.456789\n", 30) + "123.45678:\n" + Lines("123.456789\n", 30),
+         0x1.de6522p+11f, 31},
+        {"slash for the exponent's sign in a run",
+         Lines("1.234560e+05\n", 30) + "1.234560e/05\n" + Lines("1.234560e+05\n", 30), 0x1.c41cp+21f, 31},
+        {"f for e in a run", Lines("1.234560e+05\n", 30) + "1.234560f+05\n" + Lines("1.234560e+05\n", 30),
+         0x1.c41c0ap+21f, 31},
+        {"slash for the point in a run of %e",
+         Lines("1.234560e+05\n", 30) + "1/234560e+05\n" + Lines("1.234560e+05\n", 30), 0x1.c41c08p+21f, 31},
+        // Numbers of the run's kind but not its shape, which the lanes read after it.
+        {"an integer of the fraction's length in a run",
+         Lines("123.456789\n", 30) + "123456\n" + Lines("123.456789\n", 30), 0x1.ff2f4cp+16f, 0},
+        {"17 bytes in a run", Lines("123.456789\n", 30) + "1234567890.123456\n" + Lines("123.456789\n", 30),
+         0x1.265882p+30f, 0},
+        {"an exponent of 64 in a run", Lines("1.234560e+05\n", 30) + "1.234560e-64\n" + Lines("1.234560e+05\n", 30),
+         0x1.c41cp+22f, 0},
         {"comma for the point in a run of %e",
          Lines("1.234560e+05\n", 30) + "1,234560e+05\n" + Lines("1.234560e+05\n", 30), 0x1.c41c08p+21f, 31},
     };
