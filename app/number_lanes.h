@@ -30,12 +30,6 @@ constexpr int kReach = 64;
 
 constexpr unsigned kMostExponentDigits = 4;
 
-inline const char* SkipBlanks(const char* p)
-{
-    while (IsWhiteSpace(*p)) ++p;  // the block's sentinel is no white space
-    return p;
-}
-
 // The total plus a number's value, narrowed to float.
 inline __m128 AddValue(__m128 total, double value) { return _mm_add_ss(total, _mm_set_ss(static_cast<float>(value))); }
 
@@ -97,7 +91,7 @@ inline ShortNumber Measure(const FirstBytes& first, unsigned leadingSign)
         total = _mm_add_ss(total, _mm_shuffle_ps(f, f, 2));
         total = _mm_add_ss(total, _mm_shuffle_ps(f, f, 3));
     }
-    pos = SkipBlanks(first.p + 16);
+    pos = SkipWhiteSpace(first.p + 16);
     return true;
 }
 
@@ -122,7 +116,7 @@ inline __m128i MantissaValues(const char* end, unsigned bytes, bool hasPoint, un
     if ((n.rest | n.points) != 0 || (first.digits & n.inNumber) == 0 || !IsWhiteSpace(p[n.length])) return false;
     const double w = DoubleOf(MantissaValues(p + n.length, n.length - n.leadingSign, false, 0));
     total = AddValue(total, w * kSigns[*p == '-']);
-    pos = SkipBlanks(p + n.length + 1);
+    pos = SkipWhiteSpace(p + n.length + 1);
     return true;
 }
 
@@ -164,7 +158,7 @@ inline constexpr ShortDecimalLanes kShortDecimalLanes = MakeShortDecimalLanes();
         _mm_and_si128(values, Load(kShortDecimalLanes.lane[point - n.leadingSign - 1][fractionDigits]))));
     const double scaled = _mm_cvtsd_f64(parts) * 1e7 + _mm_cvtsd_f64(_mm_unpackhi_pd(parts, parts));
     total = AddValue(total, scaled / powers_of_ten::kSigned.of[*p == '-'][7]);
-    pos = SkipBlanks(p + n.length + 1);
+    pos = SkipWhiteSpace(p + n.length + 1);
     return true;
 }
 
@@ -236,7 +230,7 @@ inline bool ReadExponent(const char* p, unsigned length, unsigned rest, unsigned
         if (!decimal_to_double::ConvertOutOfLine(WordOf(eights), q, magnitude)) return false;
         total = AddValue(total, magnitude * kSigns[*p == '-']);
     }
-    pos = SkipBlanks(p + n.length + 1);
+    pos = SkipWhiteSpace(p + n.length + 1);
     return true;
 }
 
@@ -328,7 +322,7 @@ inline bool ReadExponent(const char* p, unsigned length, unsigned rest, unsigned
         magnitude = nearest;
     }
     total = AddValue(total, magnitude * kSigns[*p == '-']);
-    pos = SkipBlanks(p + length + 1);
+    pos = SkipWhiteSpace(p + length + 1);
     return true;
 }
 

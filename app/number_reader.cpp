@@ -118,10 +118,8 @@ SumOutcome SumNumbers(std::istream& in, char* block, std::size_t blockSize, cons
 
     for (;;) {
         for (;;) {
-            const char* p = input.pos;
-            while (IsWhiteSpace(*p)) ++p;  // the sentinel stops it
-            input.pos = p;
-            if (p < input.end) break;
+            input.pos = SkipWhiteSpace(input.pos);
+            if (input.pos < input.end) break;
             if (!Refill(input, input.end)) return Finished(input, total);
         }
 

@@ -64,13 +64,6 @@ namespace detail {
 
 constexpr int kNone = -1;
 
-constexpr std::int16_t PowerOf10(int k)
-{
-    std::int16_t p = 1;
-    for (int i = 0; i < k; ++i) p = static_cast<std::int16_t>(p * 10);
-    return p;
-}
-
 // The weights of one level: groups of two of the level below, of the given scales (the
 // power of ten of their last digit, kNone without digits). Sets each group's scale.
 constexpr void Combine(const int* below, int* scales, std::int16_t* weights, int groups)
@@ -78,7 +71,7 @@ constexpr void Combine(const int* below, int* scales, std::int16_t* weights, int
     for (int g = 0; g < groups; ++g) {
         const int high = below[2 * g], low = below[2 * g + 1];
         if (high != kNone && low != kNone) {
-            weights[2 * g] = PowerOf10(high - low);
+            weights[2 * g] = static_cast<std::int16_t>(powers_of_ten::Of(high - low));
             weights[2 * g + 1] = 1;
             scales[g] = low;
         } else {
@@ -152,9 +145,8 @@ constexpr ShapeLanes MakeShape(Kind kind, int fraction)
         s.eights[4 * k + 2] = eightWeights[2 * k];
         s.eights[4 * k + 3] = eightWeights[2 * k + 1];
     }
-    s.factor = 1.0;
-    if (eightScale[0] != kNone && eightScale[1] != kNone)
-        for (int k = eightScale[1]; k < eightScale[0]; ++k) s.factor *= 10.0;
+    s.factor =
+        eightScale[0] != kNone && eightScale[1] != kNone ? powers_of_ten::Of(eightScale[0] - eightScale[1]) : 1.0;
     const double power = powers_of_ten::Of(fraction);
     for (int signs = 0; signs < 4; ++signs) {
         s.divisors[signs][0] = (signs & 1) != 0 ? -power : power;
@@ -329,10 +321,8 @@ template <Kind kind>
         taken += 2;
         p = second.start + second.length + 1;
     }
-    // Handed back where a number starts, past any more white space (the block's sentinel
-    // is none).
-    while (IsWhiteSpace(*p)) ++p;
-    pos = p;
+    // Handed back where a number starts, past any more white space.
+    pos = SkipWhiteSpace(p);
     return taken;
 }
 

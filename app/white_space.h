@@ -21,3 +21,11 @@ constexpr WhiteSpaceTable MakeWhiteSpaceTable()
 inline constexpr WhiteSpaceTable kWhiteSpace = MakeWhiteSpaceTable();
 
 inline unsigned WhiteSpaceBit(char c) { return kWhiteSpace.of[static_cast<unsigned char>(c)]; }
+
+// The first byte from p on that is no white space; a block's sentinel, which is none,
+// stops it.
+inline const char* SkipWhiteSpace(const char* p)
+{
+    while (IsWhiteSpace(*p)) ++p;
+    return p;
+}
