@@ -55,10 +55,9 @@ constexpr std::ptrdiff_t kLastShapeCheck = 1 << 16;
 constexpr unsigned kWorthARun = 16;
 
 // The numbers from p on by the lanes, for as long as they start before `until`; returns
-// where they stopped, before `until` only at a number that no lane takes. Static, so that
-// each copy of the fast path (scan_levels.h) has its own; the total in and out through
-// memory, once, so that the loop keeps it in a register.
-[[gnu::noinline]] static inline const char* AddByLanes(const char* p, const char* until, float& total)
+// where they stopped, before `until` only at a number that no lane takes. The total in
+// and out through memory, once, so that the loop keeps it in a register.
+[[gnu::always_inline]] inline const char* AddByLanes(const char* p, const char* until, float& total)
 {
     __m128 sum = _mm_set_ss(total);
     while (p < until && TakeNumber(p, until, sum) != Lane::Declined) {
@@ -70,8 +69,8 @@ constexpr unsigned kWorthARun = 16;
 // Adds the numbers from p on to the total, one after another, for as long as a lane or a
 // run of one shape takes them and they start at least kReach bytes before `limit`; p
 // must start a number and lie at least kBehind bytes after `begin`. Returns where it
-// stopped.
-inline const char* AddTakenNumbers(const char* p, const char* begin, const char* limit, float& total)
+// stopped. Static, so that each copy of the fast path (scan_levels.h) has its own.
+static inline const char* AddTakenNumbers(const char* p, const char* begin, const char* limit, float& total)
 {
     if (p - begin < kBehind || limit - p <= kReach) return p;
     const char* const stop = limit - kReach;
