@@ -1,5 +1,5 @@
-// The product method for w * 10^q (after Eisel and Lemire, 2021), written for a 32-bit
-// processor: 64 x 64 -> 128-bit products from four 32 x 32 -> 64-bit ones.
+// The product method for w * 10^q, written for a 32-bit processor: 64 x 64 -> 128-bit
+// products from four 32 x 32 -> 64-bit ones.
 //
 // Why it is exact, or says it cannot be. With w shifted so that its top bit is set and
 // T the table's 5^q rounded down to 128 bits (powers_of_five.h), the true product lies in
