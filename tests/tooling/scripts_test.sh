@@ -170,7 +170,7 @@ rows() {
 0||^ctest .* -j8 -R nosuchtest$|test.sh -j8 -R nosuchtest
 0||^ctest .* -j 8 --tests-information 1,3 -E x$|test.sh -j 8 --tests-information 1,3 -E x
 0||^ctest .* -I 2 --rerun-failed --test-load 3 --repeat until-fail:2 --no-tests=ignore$|test.sh -I 2 --rerun-failed --test-load 3 --repeat until-fail:2 --no-tests=ignore
-0||^ctest .* -O $work/log.txt --output-junit $work/out/x.xml --resource-spec-file /abs/resources.json$|test.sh -O log.txt --output-junit out/x.xml --resource-spec-file /abs/resources.json
+0||^ctest .* -O $work/log.txt --output-junit $work/out/x.xml --add-notes /abs/notes.txt$|test.sh -O log.txt --output-junit out/x.xml --add-notes /abs/notes.txt
 0|Building everything: the program, its tests and the clang copy ...|*|STUB_BUILD=work test.sh -R x
 0|[ 60%] Building CXX object|*|STUB_BUILD=work test.sh -R x
 0|!Building|^wine-exec.sh .*box_harness.exe show .*aplicativo-thread.exe \(teste.txt: 1 2 3\)$|run.sh "$data"
