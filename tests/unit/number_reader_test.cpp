@@ -47,6 +47,9 @@ std::string Lines(const std::string& line, std::size_t count)
 // Text amid zeros, 16 before it and 48 after: where the fast path reads it.
 std::string AmidZeros(const std::string& text) { return Lines("0 ", 16) + text + Lines("0 ", 48); }
 
+// A line amid a run of 30 lines of one shape before it and 30 after: where a run reads it.
+std::string AmidRun(const std::string& run, const std::string& line) { return Lines(run, 30) + line + Lines(run, 30); }
+
 // The exact midpoint between the double 1 + 2^-24 (itself halfway between two floats)
 // and the double above it.
 const std::string kDoubleMidpoint = "1.00000005960464488641292746251565404236316680908203125";
@@ -297,34 +300,22 @@ const std::vector<Row>& Rows()
         {"zeros only in a long number", AmidZeros("0000000000000000e30 "), 0.0f, 0},
         // Look-alikes of numbers amid runs of the shape they look like, each invalid on
         // its line; the numbers before it are all added, and what of it reads as a number.
-        {"decimal comma in a run", Lines("123.456789\n", 30) + "123,456789\n" + Lines("123.456789\n", 30),
-         0x1.de5684p+11f, 31},
+        {"decimal comma in a run", AmidRun("123.456789\n", "123,456789\n"), 0x1.de5684p+11f, 31},
         {"slash for a point in a run", Lines("-123.456789\n", 30) + "123/456789\n" + Lines("123.456789\n", 30),
          -0x1.bf9684p+11f, 31},
-        {"d for e in a run", Lines("1.234560e+05\n", 30) + "1.234560d+05\n" + Lines("1.234560e+05\n", 30),
-         0x1.c41c0ap+21f, 31},
-        {"comma for the exponent's sign in a run",
-         Lines("1.234560e+05\n", 30) + "1.234560e,05\n" + Lines("1.234560e+05\n", 30), 0x1.c41cp+21f, 31},
-        {"point for the exponent's sign in a run",
-         Lines("1.234560e+05\n", 30) + "1.234560e.05\n" + Lines("1.234560e+05\n", 30), 0x1.c41cp+21f, 31},
+        {"d for e in a run", AmidRun("1.234560e+05\n", "1.234560d+05\n"), 0x1.c41c0ap+21f, 31},
+        {"comma for the exponent's sign in a run", AmidRun("1.234560e+05\n", "1.234560e,05\n"), 0x1.c41cp+21f, 31},
+        {"point for the exponent's sign in a run", AmidRun("1.234560e+05\n", "1.234560e.05\n"), 0x1.c41cp+21f, 31},
         // The byte just past the ones a lane of the shape accepts.
-        {"colon for the last digit in a run", Lines("123.456789\n", 30) + "123.45678:\n" + Lines("123.456789\n", 30),
-         0x1.de6522p+11f, 31},
-        {"slash for the exponent's sign in a run",
-         Lines("1.234560e+05\n", 30) + "1.234560e/05\n" + Lines("1.234560e+05\n", 30), 0x1.c41cp+21f, 31},
-        {"f for e in a run", Lines("1.234560e+05\n", 30) + "1.234560f+05\n" + Lines("1.234560e+05\n", 30),
-         0x1.c41c0ap+21f, 31},
-        {"slash for the point in a run of %e",
-         Lines("1.234560e+05\n", 30) + "1/234560e+05\n" + Lines("1.234560e+05\n", 30), 0x1.c41c08p+21f, 31},
+        {"colon for the last digit in a run", AmidRun("123.456789\n", "123.45678:\n"), 0x1.de6522p+11f, 31},
+        {"slash for the exponent's sign in a run", AmidRun("1.234560e+05\n", "1.234560e/05\n"), 0x1.c41cp+21f, 31},
+        {"f for e in a run", AmidRun("1.234560e+05\n", "1.234560f+05\n"), 0x1.c41c0ap+21f, 31},
+        {"slash for the point in a run of %e", AmidRun("1.234560e+05\n", "1/234560e+05\n"), 0x1.c41c08p+21f, 31},
         // Numbers of the run's kind but not its shape, which the lanes read after it.
-        {"an integer of the fraction's length in a run",
-         Lines("123.456789\n", 30) + "123456\n" + Lines("123.456789\n", 30), 0x1.ff2f4cp+16f, 0},
-        {"17 bytes in a run", Lines("123.456789\n", 30) + "1234567890.123456\n" + Lines("123.456789\n", 30),
-         0x1.265882p+30f, 0},
-        {"an exponent of 64 in a run", Lines("1.234560e+05\n", 30) + "1.234560e-64\n" + Lines("1.234560e+05\n", 30),
-         0x1.c41cp+22f, 0},
-        {"comma for the point in a run of %e",
-         Lines("1.234560e+05\n", 30) + "1,234560e+05\n" + Lines("1.234560e+05\n", 30), 0x1.c41c08p+21f, 31},
+        {"an integer of the fraction's length in a run", AmidRun("123.456789\n", "123456\n"), 0x1.ff2f4cp+16f, 0},
+        {"17 bytes in a run", AmidRun("123.456789\n", "1234567890.123456\n"), 0x1.265882p+30f, 0},
+        {"an exponent of 64 in a run", AmidRun("1.234560e+05\n", "1.234560e-64\n"), 0x1.c41cp+22f, 0},
+        {"comma for the point in a run of %e", AmidRun("1.234560e+05\n", "1,234560e+05\n"), 0x1.c41c08p+21f, 31},
     };
     return rows;
 }
