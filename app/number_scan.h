@@ -9,6 +9,11 @@
 // - TakeShortDecimal: decimals of up to 8 + 7 digits;
 // - TakeScaledShort: any other number of up to 15 bytes;
 // - TakeLong: numbers of 16 to 31 bytes.
+//
+// Before them, where the numbers allow: a run of one shape (shape_runs.h), two numbers a
+// round for as long as they keep the shape of the first; else rounds of mixed shapes
+// (mixed_shapes.h), two numbers a round, each of a shape of its own, the lanes taking
+// those of none.
 #pragma once
 
 #include <emmintrin.h>
@@ -16,6 +21,7 @@
 #include <algorithm>
 #include <cstddef>
 
+#include "mixed_shapes.h"
 #include "number_lanes.h"
 #include "shape_runs.h"
 
@@ -66,8 +72,50 @@ constexpr unsigned kWorthARun = 16;
     return p;
 }
 
-// Adds the numbers from p on to the total, one after another, for as long as a lane or a
-// run of one shape takes them and they start at least kReach bytes before `limit`; p
+// Where the rounds of mixed shapes stopped, and what they and the lanes took there.
+struct MixedEnd {
+    const char* pos;
+    __m128 total;
+    unsigned byRounds;  // numbers taken by the rounds
+    unsigned byLanes;   // numbers, or batches of eight one-digit ones, the lanes took among them
+    bool declined;      // at `pos`, a number that no lane takes
+};
+
+// How far the rounds go on in a file whose numbers they seldom take: a number that they
+// give the lanes counts 1, each they take -1 (down to 0), and they hand back to the lanes'
+// own loop once the count passes kMostMisses. It starts near there, so that a file where
+// they take nothing (long numbers, one-digit ones) pays for a few rounds only.
+constexpr unsigned kMostMisses = 16;
+constexpr unsigned kFirstMisses = 12;
+
+// The numbers from p on, two a round where they have shapes, each by the lanes where it
+// has none, for as long as they start before `until` and the rounds take enough of them.
+// Out of line, with all it changes returned, so that the lanes' own loop in
+// AddTakenNumbers keeps its registers; static, so that each copy of the fast path
+// (scan_levels.h) has its own.
+[[gnu::noinline]] static inline MixedEnd AddByMixedShapes(const char* p, const char* until, __m128 total)
+{
+    unsigned byRounds = 0, byLanes = 0, misses = kFirstMisses;
+    while (p < until) {
+        const unsigned taken = mixed_shapes::TakeRound(p, total);
+        byRounds += taken;
+        if (taken != 0) {
+            // After one, the next round starts with the second, which may have no shape or
+            // may only have ended past this round's bytes.
+            misses = misses > taken ? misses - taken : 0;
+            continue;
+        }
+        // The number at p has no shape, or one that a round cannot read exactly: the lanes'.
+        p = SkipWhiteSpace(p);
+        if (++misses > kMostMisses || p >= until) break;
+        if (TakeNumber(p, until, total) == Lane::Declined) return {p, total, byRounds, byLanes, true};
+        ++byLanes;
+    }
+    return {p, total, byRounds, byLanes, false};
+}
+
+// Adds the numbers from p on to the total, one after another, for as long as a run, a
+// round or a lane takes them and they start at least kReach bytes before `limit`; p
 // must start a number and lie at least kBehind bytes after `begin`. Returns where it
 // stopped. Static, so that each copy of the fast path (scan_levels.h) has its own.
 static inline const char* AddTakenNumbers(const char* p, const char* begin, const char* limit, float& total)
@@ -80,7 +128,14 @@ static inline const char* AddTakenNumbers(const char* p, const char* begin, cons
         total = _mm_cvtss_f32(run.total);
         shapeCheckEvery = run.taken >= kWorthARun ? kFirstShapeCheck : std::min(2 * shapeCheckEvery, kLastShapeCheck);
         const char* const until = stop - run.pos > shapeCheckEvery ? run.pos + shapeCheckEvery : stop;
-        p = AddByLanes(run.pos, until, total);
+        p = run.pos;
+        if (run.taken < kWorthARun) {
+            const MixedEnd mixed = AddByMixedShapes(p, until, _mm_set_ss(total));
+            total = _mm_cvtss_f32(mixed.total);
+            p = mixed.pos;
+            if (mixed.declined) break;
+        }
+        p = AddByLanes(p, until, total);
         if (p < until) break;  // declined
     }
     return p;

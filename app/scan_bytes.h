@@ -54,7 +54,9 @@ inline constexpr OnesBetweenZeros kOnesBetweenZeros = MakeOnesBetweenZeros();
 // 32 bytes whose first n (0 to 32) are 0xFF, the others 0.
 inline const unsigned char* FirstLanes(unsigned n) { return kOnesBetweenZeros.byte + 64 - n; }
 
-// `width` (16 or 32) bytes whose last n (0 to width) are 0xFF, the others 0.
+// `width` (16 or 32) bytes whose last n (0 to width) are 0xFF, the others 0. For an n past
+// width, up to 64, the bytes still lie in the table (a number too long for its
+// lanes, which its caller then rejects by its length).
 inline const unsigned char* LastLanes(unsigned width, unsigned n) { return kOnesBetweenZeros.byte + 32 - width + n; }
 
 // The lanes of `a` where `mask` is set, those of `b` elsewhere.

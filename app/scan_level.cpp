@@ -22,4 +22,11 @@ shape_runs::RunEnd RunFrom(const char* pos, const char* stop, __m128 total)
     return shape_runs::RunFrom(pos, stop, total);
 }
 
+unsigned TakeRound(const char*& pos, __m128& total) { return mixed_shapes::TakeRound(pos, total); }
+
+MixedEnd AddByMixedShapes(const char* pos, const char* until, __m128 total)
+{
+    return number_scan::AddByMixedShapes(pos, until, total);
+}
+
 }  // namespace number_scan::SCAN_LEVEL

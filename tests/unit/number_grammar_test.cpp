@@ -1,8 +1,9 @@
-// The reader has three readings of a number's text: the exact path's within a block
+// The reader has four readings of a number's text: the exact path's within a block
 // (exact_number::ReadInBlock), the one character by character across blocks
-// (exact_number::Feed), and the fast path's lanes. On every text of up to six characters
-// from an alphabet of the bytes that matter, they must agree on whether it is a number,
-// where it ends, and its value.
+// (exact_number::Feed), the fast path's lanes and its rounds of mixed shapes. On every
+// text of up to six characters from an alphabet of the bytes that matter, they must agree
+// on whether it is a number, where it ends, and its value.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -60,6 +61,26 @@ void CheckText(const std::string& text, std::string& failure)
         failure = "a lane reads \"" + text + "\" otherwise than the exact path";
 }
 
+// A round of mixed shapes on the text twice, blank after each: each number it takes is
+// the whole text, as the exact path reads it.
+void CheckRound(const std::string& text, std::string& failure)
+{
+    if (text.empty() || std::any_of(text.begin(), text.end(), IsWhiteSpace)) return;
+    const std::string inBlock = text + '\0';
+    const exact_number::Token token = exact_number::ReadInBlock(inBlock.data(), inBlock.data() + text.size(), true);
+    std::string buffer =
+        std::string(number_scan::kBehind, ' ') + text + " " + text + " " + std::string(number_scan::kReach, 'x');
+    const char* const start = buffer.data() + number_scan::kBehind;
+    const char* pos = start;
+    __m128 total = _mm_set_ss(-0.0f);
+    const unsigned taken = TestedScanLevel().takeRound(pos, total);
+    if (taken == 0) return;
+    const bool whole = token.scan == Scan::Complete && token.end == inBlock.data() + text.size();
+    const float expected = taken == 2 ? -0.0f + token.value + token.value : -0.0f + token.value;
+    if (!whole || pos != start + taken * (text.size() + 1) || BitsOf(_mm_cvtss_f32(total)) != BitsOf(expected))
+        failure = "a round reads \"" + text + "\" otherwise than the exact path";
+}
+
 TEST(NumberGrammar, every_reading_agrees_on_each_short_text)
 {
     const FloatingPointForReading reading;
@@ -73,6 +94,7 @@ TEST(NumberGrammar, every_reading_agrees_on_each_short_text)
             text.clear();
             for (const int d : digits) text += kAlphabet[d];
             CheckText(text, failure);
+            if (failure.empty()) CheckRound(text, failure);
             if (!failure.empty()) break;
             int i = length - 1;
             while (i >= 0 && ++digits[static_cast<std::size_t>(i)] == static_cast<int>(sizeof kAlphabet) - 1)

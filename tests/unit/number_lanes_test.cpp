@@ -21,6 +21,7 @@ namespace {
 
 using number_scan::Lane;
 using test_numbers::BitsOf;
+using test_numbers::StandardSum;
 
 constexpr float kInf = std::numeric_limits<float>::infinity();
 
@@ -225,23 +226,6 @@ RunTaken RunFromStart(const std::string& text, std::size_t stopAt)
     const FloatingPointForReading reading;
     const shape_runs::RunEnd end = TestedScanLevel().runFrom(start, start + stopAt, _mm_set_ss(0.0f));
     return {end.taken, _mm_cvtss_f32(end.total), static_cast<std::size_t>(end.pos - start)};
-}
-
-// The numbers of `text` one after another, by the standard conversion, narrowed and added
-// in order: what a run must give for the ones it takes.
-float StandardSum(const std::string& text, unsigned count)
-{
-    const FloatingPointForReading reading;
-    float total = 0.0f;
-    std::size_t at = 0;
-    for (unsigned k = 0; k < count; ++k) {
-        while (IsWhiteSpace(text[at])) ++at;
-        std::size_t end = at;
-        while (end < text.size() && !IsWhiteSpace(text[end])) ++end;
-        total = total + exact_number::ValueOfText(text.data() + at, text.data() + end);
-        at = end;
-    }
-    return total;
 }
 
 struct RunRow {

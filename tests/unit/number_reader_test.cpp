@@ -394,25 +394,41 @@ TEST(Reading, sums_numbers_by_the_rules)
     }
 }
 
+// Each row with `padding` before and after it, in every floating-point state, in blocks
+// of each size.
+void ExpectEachRowAmid(const std::string& padding, const std::string& amid, const std::vector<std::size_t>& blockSizes)
+{
+    for (const caller_floating_point::State& state : caller_floating_point::kStates) {
+        for (const Row& row : Rows()) {
+            if (row.content.rfind("\xEF\xBB\xBF", 0) == 0) continue;  // a mark only at the very start
+            std::string content = padding;
+            content.append(row.content).append(" ").append(padding);
+            const Row padded{row.name, content, row.total, row.invalidLine};
+            for (std::size_t blockSize : blockSizes) {
+                SCOPED_TRACE(std::string(row.name) + ", amid " + amid + ", block of " + std::to_string(blockSize) +
+                             ", " + state.name);
+                ExpectOutcome(padded, ReadThroughFile(padded, blockSize, state));
+            }
+        }
+    }
+}
+
 // Each row again, amid numbers that add nothing, so that its numbers lie where the fast
 // path reads (it needs hundreds of bytes ahead of it); small blocks keep to the exact path.
 TEST(Reading, sums_numbers_by_the_rules_amid_other_numbers)
 {
     std::string zeros;
     for (int k = 0; k < 400; ++k) zeros += "0 ";
-    for (const caller_floating_point::State& state : caller_floating_point::kStates) {
-        for (const Row& row : Rows()) {
-            if (row.content.rfind("\xEF\xBB\xBF", 0) == 0) continue;  // a mark only at the very start
-            std::string content = zeros;
-            content.append(row.content).append(" ").append(zeros);
-            const Row padded{row.name, content, row.total, row.invalidLine};
-            for (std::size_t blockSize : {std::size_t{61}, std::size_t{1500}, kProgramBlockSize}) {
-                SCOPED_TRACE(std::string(row.name) + ", amid zeros, block of " + std::to_string(blockSize) + ", " +
-                             state.name);
-                ExpectOutcome(padded, ReadThroughFile(padded, blockSize, state));
-            }
-        }
-    }
+    ExpectEachRowAmid(zeros, "zeros", {61, 1500, kProgramBlockSize});
+}
+
+// Each row again, amid zeros of the shapes of mixed files, so that rounds of mixed
+// shapes read its numbers or hand them to the lanes (no line end among them).
+TEST(Reading, sums_numbers_by_the_rules_amid_zeros_of_mixed_shapes)
+{
+    std::string zeros;
+    for (int k = 0; k < 40; ++k) zeros += "0.0 00\t-0.000 0e+00 0.000000e+00  0.000000000000\t-0.0E-05 000.00000 ";
+    ExpectEachRowAmid(zeros, "mixed zeros", {1500, kProgramBlockSize});
 }
 
 // One-digit numbers go eight at a time where they can; a batch must not run into the

@@ -8,7 +8,9 @@
 #include <random>
 #include <string>
 
+#include "exact_number.h"
 #include "floating_point_state.h"
+#include "white_space.h"
 
 namespace test_numbers {
 
@@ -64,6 +66,23 @@ inline bool StandardConversion(const std::string& text, double& value)
 {
     const FloatingPointForReading converting;
     return std::from_chars(text.data(), text.data() + text.size(), value).ec == std::errc();
+}
+
+// The first `count` numbers of `text`, each the exact path's value of its text, added in
+// order: what a run or a round must give for the ones it takes.
+inline float StandardSum(const std::string& text, unsigned count)
+{
+    const FloatingPointForReading reading;
+    float total = 0.0f;
+    std::size_t at = 0;
+    for (unsigned k = 0; k < count; ++k) {
+        while (IsWhiteSpace(text[at])) ++at;
+        std::size_t end = at;
+        while (end < text.size() && !IsWhiteSpace(text[end])) ++end;
+        total = total + exact_number::ValueOfText(text.data() + at, text.data() + end);
+        at = end;
+    }
+    return total;
 }
 
 }  // namespace test_numbers

@@ -1,0 +1,265 @@
+// Rounds of mixed shapes, called on their own: what one round takes, and, round after
+// round, what they take, give the lanes, decline and hand back, amid numbers whose
+// shapes change from one to the next.
+#include <string>
+#include <vector>
+
+#include <emmintrin.h>
+
+#include <gtest/gtest.h>
+
+#include "floating_point_state.h"
+#include "number_scan.h"
+#include "test_main.h"
+#include "test_numbers.h"
+#include "white_space.h"
+
+namespace {
+
+using test_numbers::BitsOf;
+using test_numbers::StandardSum;
+
+// The text with blanks before it as far as a round reads back and bytes that start no
+// number after it as far as one reads on.
+struct Padded {
+    explicit Padded(const std::string& text)
+        : bytes(std::string(number_scan::kBehind, ' ') + text + std::string(number_scan::kReach + 16, 'x'))
+    {
+    }
+    const char* start() const { return bytes.data() + number_scan::kBehind; }
+    std::string bytes;
+};
+
+struct MixedTaken {
+    unsigned byRounds;
+    unsigned byLanes;
+    bool declined;
+    std::size_t stoppedAt;  // from the start
+    float total;
+};
+
+MixedTaken MixedFromStart(const std::string& text, std::size_t until)
+{
+    const Padded padded(text);
+    const FloatingPointForReading reading;
+    const number_scan::MixedEnd end =
+        TestedScanLevel().addByMixedShapes(padded.start(), padded.start() + until, _mm_set_ss(0.0f));
+    return {end.byRounds, end.byLanes, end.declined, static_cast<std::size_t>(end.pos - padded.start()),
+            _mm_cvtss_f32(end.total)};
+}
+
+// One number of each shape: fixed point with 0 to 15 fraction digits, scientific with 0
+// to 10, at the edges of their lengths, with and without signs, both exponent marks.
+const std::vector<std::string> kOneOfEachShape = {"12",
+                                                  "-123456789012345",
+                                                  "+1.5",
+                                                  "-12.25",
+                                                  "0.125",
+                                                  "123.4567",
+                                                  ".12345",
+                                                  "-1234.567890",
+                                                  "1.1234567",
+                                                  "12.12345678",
+                                                  "-0.123456789",
+                                                  "1.1234567890",
+                                                  "+12.12345678901",
+                                                  "1.123456789012",
+                                                  "0.1234567890123",
+                                                  ".12345678901234",
+                                                  ".123456789012345",
+                                                  "1e+05",
+                                                  "-2E-03",
+                                                  "1.5e+00",
+                                                  "-9.99e+22",
+                                                  "1.234e-10",
+                                                  "+1.2345E+05",
+                                                  "1.234560e+05",
+                                                  "-1.2345678e-05",
+                                                  "9.87654321e+01",
+                                                  "1.234567890e-03",
+                                                  "-1.2345678901e+07"};
+
+// The numbers with the separators in turn after each.
+std::string Separated(const std::vector<std::string>& numbers, const std::vector<std::string>& separators)
+{
+    std::string text;
+    for (std::size_t k = 0; k < numbers.size(); ++k) text += numbers[k] + separators[k % separators.size()];
+    return text;
+}
+
+std::size_t StartOf(const std::string& text, unsigned k)
+{
+    std::size_t at = 0;
+    for (unsigned n = 0;; ++n) {
+        while (IsWhiteSpace(text[at])) ++at;
+        if (n == k) return at;
+        while (at < text.size() && !IsWhiteSpace(text[at])) ++at;
+    }
+}
+
+void ExpectMixed(const std::string& name, const std::string& text, const MixedTaken& expected)
+{
+    SCOPED_TRACE(name + ": \"" + text + "\"");
+    const MixedTaken taken = MixedFromStart(text, text.size());
+    EXPECT_EQ(taken.byRounds, expected.byRounds);
+    EXPECT_EQ(taken.byLanes, expected.byLanes);
+    EXPECT_EQ(taken.declined, expected.declined);
+    EXPECT_EQ(taken.stoppedAt, expected.stoppedAt);
+    EXPECT_EQ(BitsOf(taken.total), BitsOf(expected.total)) << taken.total << " != " << expected.total;
+}
+
+// A round's numbers by position: each shape first and second in a round, after one
+// blank or two, of each kind.
+TEST(MixedShapes, rounds_take_every_shape_one_after_another)
+{
+    const std::vector<std::vector<std::string>> separators = {{" "},  {"\n"},   {"\t"},
+                                                              {"  "}, {"\r\n"}, {" ", "\t\t", "\n", "\r\n"}};
+    for (std::size_t shift = 0; shift < kOneOfEachShape.size(); ++shift) {
+        std::vector<std::string> numbers(kOneOfEachShape.begin() + static_cast<std::ptrdiff_t>(shift),
+                                         kOneOfEachShape.end());
+        numbers.insert(numbers.end(), kOneOfEachShape.begin(),
+                       kOneOfEachShape.begin() + static_cast<std::ptrdiff_t>(shift));
+        for (const auto& between : separators) {
+            const std::string text = Separated(numbers, between);
+            const auto count = static_cast<unsigned>(numbers.size());
+            ExpectMixed("from shape " + std::to_string(shift), text,
+                        {count, 0, false, text.size(), StandardSum(text, count)});
+        }
+    }
+}
+
+// A number of no shape, or of one that a round cannot take exactly, anywhere among the
+// others: the lanes take it, and the rounds go on after it.
+TEST(MixedShapes, lanes_take_each_number_of_no_shape_among_them)
+{
+    const struct {
+        const char* name;
+        const char* text;
+    } others[] = {
+        {"one digit", "7"},
+        {"16 digits", "1234567890123456"},
+        {"16 fraction digits", "0.1234567890123456"},
+        {"17 bytes", "-.1234567890123456"},
+        {"a long number", "-0.74275269254238929"},
+        {"11 fraction digits before an exponent", "1.23456789012e+05"},
+        {"three exponent digits", "1.5e+005"},
+        {"an exponent without a sign", "1.5e05"},
+        {"a point at the end", "12."},
+        {"two mantissa digits before an exponent", "12e+05"},
+        {"an exponent past 10^22", "1.5e+25"},
+        {"an exponent below 10^-22", "1.5e-24"},
+    };
+    const std::vector<std::string> shaped = {"1.5", "-12.25", "1.234560e+05", "42", "0.001", "-3e-01", "7.25", "99"};
+    for (const auto& other : others) {
+        for (unsigned at = 0; at < 4; ++at) {
+            std::vector<std::string> numbers = shaped;
+            numbers.insert(numbers.begin() + static_cast<std::ptrdiff_t>(at), other.text);
+            const std::string text = Separated(numbers, {"\n"});
+            const auto count = static_cast<unsigned>(numbers.size());
+            ExpectMixed(std::string(other.name) + " at " + std::to_string(at), text,
+                        {count - 1, 1, false, text.size(), StandardSum(text, count)});
+        }
+    }
+}
+
+// What looks like a number of a shape and is none, first or second of a round: nothing
+// takes it, and the rounds stop at its start with the numbers before it added.
+TEST(MixedShapes, look_alikes_are_declined_where_they_stand)
+{
+    const struct {
+        const char* name;
+        const char* text;
+        const char* like;  // a number of the shape it looks like
+    } lookAlikes[] = {
+        {"a decimal comma", "123,456789", "123.456789"},
+        {"a slash for the point", "123/456789", "123.456789"},
+        {"a colon for a digit", "123.45678:", "123.456789"},
+        {"two points", "12.3.4567", "123.456789"},
+        {"d for the exponent mark", "1.234560d+05", "1.234560e+05"},
+        {"a comma for the exponent's sign", "1.234560e,05", "1.234560e+05"},
+        {"a point for the exponent's sign", "1.234560e.05", "1.234560e+05"},
+        {"a slash for the exponent's sign", "1.234560e/05", "1.234560e+05"},
+        {"a comma for the mantissa's point", "1,234560e+05", "1.234560e+05"},
+        {"a point in the exponent", "1.23456e+0.5", "1.234560e+05"},
+        {"a control byte after it", "1.5\x01", "1.5"},
+        {"a byte from 0x80 after it", "1.5\xE9", "1.5"},
+        {"a sign alone", "-", "-10"},
+        {"a point alone", ".", "0.5"},
+    };
+    for (const auto& lookAlike : lookAlikes) {
+        for (unsigned at = 0; at < 4; ++at) {
+            std::vector<std::string> numbers = {lookAlike.like, "-2.5e+01", lookAlike.like, "12.125", lookAlike.like};
+            numbers.insert(numbers.begin() + static_cast<std::ptrdiff_t>(at), lookAlike.text);
+            const std::string text = Separated(numbers, {" "});
+            ExpectMixed(std::string(lookAlike.name) + " at " + std::to_string(at), text,
+                        {at, 0, true, StartOf(text, at), StandardSum(text, at)});
+        }
+    }
+}
+
+// A round starts only before `until`, where the block's reach ends; one that starts before
+// it takes both its numbers.
+TEST(MixedShapes, start_no_round_at_or_past_until)
+{
+    const std::string text = Separated(std::vector<std::string>(10, "-12.25"), {"\n", " "});  // 7 bytes each
+    for (std::size_t until = 1; until <= text.size(); ++until) {
+        SCOPED_TRACE("until " + std::to_string(until));
+        const auto rounds = static_cast<unsigned>((until + 13) / 14);
+        const MixedTaken taken = MixedFromStart(text, until);
+        EXPECT_EQ(taken.byRounds, 2 * rounds);
+        EXPECT_EQ(taken.stoppedAt, 14 * rounds);
+        EXPECT_EQ(BitsOf(taken.total), BitsOf(StandardSum(text, 2 * rounds)));
+    }
+}
+
+// Where the rounds take few numbers, they soon hand back to the lanes' own loop: a file
+// of long numbers, or of one-digit ones, is read by the lanes alone after a few.
+TEST(MixedShapes, hand_back_to_the_lanes_where_few_numbers_have_a_shape)
+{
+    for (const char* number : {"-0.74275269254238929", "7"}) {
+        const std::string text = Separated(std::vector<std::string>(200, number), {" "});
+        SCOPED_TRACE(number);
+        const MixedTaken taken = MixedFromStart(text, text.size());
+        EXPECT_EQ(taken.byRounds, 0u);
+        EXPECT_FALSE(taken.declined);
+        EXPECT_LT(taken.stoppedAt, text.size() / 4);
+        EXPECT_EQ(taken.stoppedAt, StartOf(text, taken.byLanes * (number[1] == '\0' ? 8 : 1)));
+    }
+}
+
+// One round alone: how many numbers it takes and where the next one starts.
+TEST(MixedShapes, a_round_takes_two_numbers_one_or_none)
+{
+    const struct {
+        const char* name;
+        const char* text;
+        unsigned taken;
+        std::size_t next;  // from the start
+    } rows[] = {
+        {"two of one shape", "1.5 2.5 x", 2, 8},
+        {"two of two shapes", "1.5\n-2e+05\nx", 2, 11},
+        {"two blanks after each", "1.5  2.5  x", 2, 10},
+        {"carriage return and line feed", "1.5\r\n2.5\r\nx", 2, 10},
+        {"three blanks after the second", "1.5 2.5   x", 2, 9},
+        {"three blanks between them", "1.5   2.5 x", 1, 5},
+        {"a long number second", "1.5 1.2345678901234567 x", 1, 4},
+        {"a long number first", "1.2345678901234567 1.5 x", 0, 0},
+        {"a number of no shape second", "1.5 1.5e+005 x", 1, 4},
+        {"a second past the round's 32 bytes", ".123456789012345 -123456789012345 x", 1, 17},
+        {"16 bytes, then 14: a blank in the last of the 32 bytes", ".123456789012345 12345678901234 x", 2, 32},
+        {"a control byte after the second", "1.5 2.5\x01x", 1, 4},
+        {"a control byte between them", "1.5\x01 2.5 x", 0, 0},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(row.name) + ": \"" + row.text + "\"");
+        const Padded padded(row.text);
+        const FloatingPointForReading reading;
+        const char* pos = padded.start();
+        __m128 total = _mm_set_ss(0.0f);
+        EXPECT_EQ(TestedScanLevel().takeRound(pos, total), row.taken);
+        EXPECT_EQ(static_cast<std::size_t>(pos - padded.start()), row.next);
+        EXPECT_EQ(BitsOf(_mm_cvtss_f32(total)), BitsOf(StandardSum(row.text, row.taken)));
+    }
+}
+
+}  // namespace
