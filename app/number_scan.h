@@ -90,9 +90,8 @@ constexpr unsigned kFirstMisses = 12;
 
 // The numbers from p on, two a round where they have shapes, each by the lanes where it
 // has none, for as long as they start before `until` and the rounds take enough of them.
-// Out of line, with all it changes returned, so that the lanes' own loop in
-// AddTakenNumbers keeps its registers; static, so that each copy of the fast path
-// (scan_levels.h) has its own.
+// Out of line, with all it changes returned, as RunFrom is; static, so that each copy of
+// the fast path (scan_levels.h) has its own.
 [[gnu::noinline]] static inline MixedEnd AddByMixedShapes(const char* p, const char* until, __m128 total)
 {
     unsigned byRounds = 0, byLanes = 0, misses = kFirstMisses;
@@ -114,6 +113,32 @@ constexpr unsigned kFirstMisses = 12;
     return {p, total, byRounds, byLanes, false};
 }
 
+// After a look for a run: where the run or the rounds stopped, the total, how far the
+// lanes' own loop goes on before the next look, and whether they stopped at a number that
+// no lane takes.
+struct LookEnd {
+    const char* pos;
+    __m128 total;
+    const char* until;
+    bool declined;
+};
+
+// A look for a run at p, the run if there is one worth it, else the rounds of mixed shapes
+// up to the next look, which comes twice as far off after each look that found no run.
+// Out of line, with all it changes returned: with the run and the rounds called from the
+// loop below, the lanes' loop there lost registers to them, three instructions a long
+// number.
+[[gnu::noinline]] static inline LookEnd RunOrRounds(const char* p, const char* stop, __m128 total,
+                                                    std::ptrdiff_t& shapeCheckEvery)
+{
+    const shape_runs::RunEnd run = shape_runs::RunFrom(p, stop, total);
+    shapeCheckEvery = run.taken >= kWorthARun ? kFirstShapeCheck : std::min(2 * shapeCheckEvery, kLastShapeCheck);
+    const char* const until = stop - run.pos > shapeCheckEvery ? run.pos + shapeCheckEvery : stop;
+    if (run.taken >= kWorthARun) return {run.pos, run.total, until, false};
+    const MixedEnd mixed = AddByMixedShapes(run.pos, until, run.total);
+    return {mixed.pos, mixed.total, until, mixed.declined};
+}
+
 // Adds the numbers from p on to the total, one after another, for as long as a run, a
 // round or a lane takes them and they start at least kReach bytes before `limit`; p
 // must start a number and lie at least kBehind bytes after `begin`. Returns where it
@@ -124,19 +149,11 @@ static inline const char* AddTakenNumbers(const char* p, const char* begin, cons
     const char* const stop = limit - kReach;
     std::ptrdiff_t shapeCheckEvery = kFirstShapeCheck;
     while (p < stop) {
-        const shape_runs::RunEnd run = shape_runs::RunFrom(p, stop, _mm_set_ss(total));
-        total = _mm_cvtss_f32(run.total);
-        shapeCheckEvery = run.taken >= kWorthARun ? kFirstShapeCheck : std::min(2 * shapeCheckEvery, kLastShapeCheck);
-        const char* const until = stop - run.pos > shapeCheckEvery ? run.pos + shapeCheckEvery : stop;
-        p = run.pos;
-        if (run.taken < kWorthARun) {
-            const MixedEnd mixed = AddByMixedShapes(p, until, _mm_set_ss(total));
-            total = _mm_cvtss_f32(mixed.total);
-            p = mixed.pos;
-            if (mixed.declined) break;
-        }
-        p = AddByLanes(p, until, total);
-        if (p < until) break;  // declined
+        const LookEnd look = RunOrRounds(p, stop, _mm_set_ss(total), shapeCheckEvery);
+        total = _mm_cvtss_f32(look.total);
+        if (look.declined) return look.pos;
+        p = AddByLanes(look.pos, look.until, total);
+        if (p < look.until) break;  // declined
     }
     return p;
 }
