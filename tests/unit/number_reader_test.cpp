@@ -526,6 +526,15 @@ std::vector<Row> MixedAndShapedNumbers()
         {"a run of %.2e broken by two blanks",
          RunOf(300, [&](unsigned r) { return Printed(r % 7 == 0 ? "%.2e\n" : "%.2e", signed_(r) * (r % 1000)); }), 0.0f,
          0},
+        // For the rounds of mixed shapes: a shape of its own for each number.
+        {"shapes changing every number",
+         RunOf(300,
+               [&](unsigned r) {
+                   static const char* const formats[] = {"%.0f", "%.3f",  "%.9f", "%.13f",
+                                                         "%e",   "%.10e", "%.1e", "%.6f"};
+                   return Printed(formats[r % 8], signed_(r >> 3) * (r % 100003) * 1e-4);
+               }),
+         0.0f, 0},
     };
 }
 
