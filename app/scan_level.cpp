@@ -29,4 +29,9 @@ MixedEnd AddByMixedShapes(const char* pos, const char* until, __m128 total)
     return number_scan::AddByMixedShapes(pos, until, total);
 }
 
+LookEnd RunOrRounds(const char* pos, const char* stop, __m128 total, std::ptrdiff_t& shapeCheckEvery)
+{
+    return number_scan::RunOrRounds(pos, stop, total, shapeCheckEvery);
+}
+
 }  // namespace number_scan::SCAN_LEVEL

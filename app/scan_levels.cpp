@@ -9,6 +9,7 @@ Lane TakeNumber(const char*& pos, const char* stop, __m128& total);
 shape_runs::RunEnd RunFrom(const char* pos, const char* stop, __m128 total);
 unsigned TakeRound(const char*& pos, __m128& total);
 MixedEnd AddByMixedShapes(const char* pos, const char* until, __m128 total);
+LookEnd RunOrRounds(const char* pos, const char* stop, __m128 total, std::ptrdiff_t& shapeCheckEvery);
 }  // namespace number_scan::sse2
 namespace number_scan::ssse3 {
 const char* AddTakenNumbers(const char* p, const char* begin, const char* limit, float& total);
@@ -16,6 +17,7 @@ Lane TakeNumber(const char*& pos, const char* stop, __m128& total);
 shape_runs::RunEnd RunFrom(const char* pos, const char* stop, __m128 total);
 unsigned TakeRound(const char*& pos, __m128& total);
 MixedEnd AddByMixedShapes(const char* pos, const char* until, __m128 total);
+LookEnd RunOrRounds(const char* pos, const char* stop, __m128 total, std::ptrdiff_t& shapeCheckEvery);
 }  // namespace number_scan::ssse3
 namespace number_scan::sse41 {
 const char* AddTakenNumbers(const char* p, const char* begin, const char* limit, float& total);
@@ -23,6 +25,7 @@ Lane TakeNumber(const char*& pos, const char* stop, __m128& total);
 shape_runs::RunEnd RunFrom(const char* pos, const char* stop, __m128 total);
 unsigned TakeRound(const char*& pos, __m128& total);
 MixedEnd AddByMixedShapes(const char* pos, const char* until, __m128 total);
+LookEnd RunOrRounds(const char* pos, const char* stop, __m128 total, std::ptrdiff_t& shapeCheckEvery);
 }  // namespace number_scan::sse41
 
 namespace {
@@ -46,11 +49,13 @@ bool HasSse41AndBmi1()
 
 const ScanLevel kScanLevels[3] = {
     {"sse2", Always, number_scan::sse2::AddTakenNumbers, number_scan::sse2::TakeNumber, number_scan::sse2::RunFrom,
-     number_scan::sse2::TakeRound, number_scan::sse2::AddByMixedShapes},
+     number_scan::sse2::TakeRound, number_scan::sse2::AddByMixedShapes, number_scan::sse2::RunOrRounds},
     {"ssse3", HasSsse3, number_scan::ssse3::AddTakenNumbers, number_scan::ssse3::TakeNumber,
-     number_scan::ssse3::RunFrom, number_scan::ssse3::TakeRound, number_scan::ssse3::AddByMixedShapes},
+     number_scan::ssse3::RunFrom, number_scan::ssse3::TakeRound, number_scan::ssse3::AddByMixedShapes,
+     number_scan::ssse3::RunOrRounds},
     {"sse41", HasSse41AndBmi1, number_scan::sse41::AddTakenNumbers, number_scan::sse41::TakeNumber,
-     number_scan::sse41::RunFrom, number_scan::sse41::TakeRound, number_scan::sse41::AddByMixedShapes},
+     number_scan::sse41::RunFrom, number_scan::sse41::TakeRound, number_scan::sse41::AddByMixedShapes,
+     number_scan::sse41::RunOrRounds},
 };
 
 const ScanLevel& FastestScanLevel()

@@ -7,18 +7,22 @@
 
 #include <xmmintrin.h>
 
+#include <cstddef>
+
 #include "number_scan.h"
 
 struct ScanLevel {
     const char* name;
     bool (*supported)();
-    // number_scan::AddTakenNumbers, TakeNumber, shape_runs::RunFrom, mixed_shapes::TakeRound
-    // and number_scan::AddByMixedShapes, in this copy.
+    // number_scan::AddTakenNumbers, TakeNumber, shape_runs::RunFrom, mixed_shapes::TakeRound,
+    // number_scan::AddByMixedShapes and RunOrRounds, in this copy.
     const char* (*addTakenNumbers)(const char* p, const char* begin, const char* limit, float& total);
     number_scan::Lane (*takeNumber)(const char*& pos, const char* stop, __m128& total);
     shape_runs::RunEnd (*runFrom)(const char* pos, const char* stop, __m128 total);
     unsigned (*takeRound)(const char*& pos, __m128& total);
     number_scan::MixedEnd (*addByMixedShapes)(const char* pos, const char* until, __m128 total);
+    number_scan::LookEnd (*runOrRounds)(const char* pos, const char* stop, __m128 total,
+                                        std::ptrdiff_t& shapeCheckEvery);
 };
 
 // Every copy, the oldest processor's first; a copy runs only where supported() holds.

@@ -50,34 +50,13 @@ MixedTaken MixedFromStart(const std::string& text, std::size_t until)
 
 // One number of each shape: fixed point with 0 to 15 fraction digits, scientific with 0
 // to 10, at the edges of their lengths, with and without signs, both exponent marks.
-const std::vector<std::string> kOneOfEachShape = {"12",
-                                                  "-123456789012345",
-                                                  "+1.5",
-                                                  "-12.25",
-                                                  "0.125",
-                                                  "123.4567",
-                                                  ".12345",
-                                                  "-1234.567890",
-                                                  "1.1234567",
-                                                  "12.12345678",
-                                                  "-0.123456789",
-                                                  "1.1234567890",
-                                                  "+12.12345678901",
-                                                  "1.123456789012",
-                                                  "0.1234567890123",
-                                                  ".12345678901234",
-                                                  ".123456789012345",
-                                                  "1e+05",
-                                                  "-2E-03",
-                                                  "1.5e+00",
-                                                  "-9.99e+22",
-                                                  "1.234e-10",
-                                                  "+1.2345E+05",
-                                                  "1.234560e+05",
-                                                  "-1.2345678e-05",
-                                                  "9.87654321e+01",
-                                                  "1.234567890e-03",
-                                                  "-1.2345678901e+07"};
+const std::vector<std::string> kOneOfEachShape = {
+    "12", "-123456789012345", "+1.5", "-12.25", "0.125", "123.4567", ".12345", "-1234.567890", "1.1234567",
+    "12.12345678", "-0.123456789", "1.1234567890", "+12.12345678901", "1.123456789012", "0.1234567890123",
+    ".12345678901234", ".123456789012345", "1e+05", "-2E-03", "1.5e+00", "-9.99e+22", "1.234e-10", "+1.2345E+05",
+    "1.234560e+05", "-1.2345678e-05", "9.87654321e+01", "1.234567890e-03", "-1.2345678901e+07",
+    // The last exact powers of ten: q = 22 and q = -22.
+    "1e+22", "-1.5e-21"};
 
 // The numbers with the separators in turn after each.
 std::string Separated(const std::vector<std::string>& numbers, const std::vector<std::string>& separators)
@@ -148,6 +127,8 @@ TEST(MixedShapes, lanes_take_each_number_of_no_shape_among_them)
         {"two mantissa digits before an exponent", "12e+05"},
         {"an exponent past 10^22", "1.5e+25"},
         {"an exponent below 10^-22", "1.5e-24"},
+        {"one power of ten past the last exact one", "1e+23"},
+        {"one power of ten below the least exact one", "1.5e-22"},
     };
     const std::vector<std::string> shaped = {"1.5", "-12.25", "1.234560e+05", "42", "0.001", "-3e-01", "7.25", "99"};
     for (const auto& other : others) {
@@ -210,6 +191,12 @@ TEST(MixedShapes, start_no_round_at_or_past_until)
         EXPECT_EQ(taken.stoppedAt, 14 * rounds);
         EXPECT_EQ(BitsOf(taken.total), BitsOf(StandardSum(text, 2 * rounds)));
     }
+    // Blanks that reach past `until`: the lanes take no number beyond it either.
+    const std::string blanks = "1.5 2.5   " + std::string(40, ' ') + "3.5 4.5 ";
+    const MixedTaken taken = MixedFromStart(blanks, 10);
+    EXPECT_EQ(taken.byRounds, 2u);
+    EXPECT_EQ(taken.byLanes, 0u);
+    EXPECT_EQ(taken.stoppedAt, 50u);
 }
 
 // Where the rounds take few numbers, they soon hand back to the lanes' own loop: a file
@@ -224,6 +211,68 @@ TEST(MixedShapes, hand_back_to_the_lanes_where_few_numbers_have_a_shape)
         EXPECT_FALSE(taken.declined);
         EXPECT_LT(taken.stoppedAt, text.size() / 4);
         EXPECT_EQ(taken.stoppedAt, StartOf(text, taken.byLanes * (number[1] == '\0' ? 8 : 1)));
+    }
+}
+
+// Where most numbers have a shape, the rounds go on to the end, however the numbers of
+// none come among them.
+TEST(MixedShapes, go_on_where_most_numbers_have_a_shape)
+{
+    const struct {
+        std::vector<std::string> group;  // 12 times
+        std::string separator;
+        unsigned byLanes;  // of each group
+    } rows[] = {
+        {{"7", "1.5", "1.5"}, " ", 1},
+        {{"7", "7", "1.5", "1.5"}, " ", 2},
+        {{"-0.74275269254238929", "1.5", "2.5"}, " ", 1},
+        // After three blanks the next round starts at a blank, and the lanes take the number.
+        {{"1.5", "2.5"}, "   ", 1},
+    };
+    for (const auto& row : rows) {
+        std::vector<std::string> numbers;
+        for (int k = 0; k < 12; ++k) numbers.insert(numbers.end(), row.group.begin(), row.group.end());
+        const std::string text = Separated(numbers, {row.separator});
+        const auto count = static_cast<unsigned>(numbers.size());
+        ExpectMixed("groups of \"" + Separated(row.group, {row.separator}) + "\"", text,
+                    {count - 12 * row.byLanes, 12 * row.byLanes, false, text.size(), StandardSum(text, count)});
+    }
+}
+
+// A look for a run: where it finds none worth it, the rounds read on up to the next look,
+// twice as far off; where it finds one, the run reads, and the next look is as near as
+// the first.
+TEST(MixedShapes, a_look_that_finds_no_run_reads_by_rounds_up_to_the_next_look)
+{
+    const struct {
+        const char* name;
+        std::string text;
+        bool aRun;  // else the rounds read, after at most the two numbers of a failed run
+    } rows[] = {
+        {"mixed shapes", Separated(std::vector<std::string>(8, Separated(kOneOfEachShape, {" ", "\n"})), {""}), false},
+        {"one shape", Separated(std::vector<std::string>(150, "123.456789"), {"\n"}), true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const Padded padded(row.text);
+        const FloatingPointForReading reading;
+        std::ptrdiff_t every = 256;
+        const char* const stop = padded.start() + row.text.size();
+        const number_scan::LookEnd look = TestedScanLevel().runOrRounds(padded.start(), stop, _mm_set_ss(0.0f), every);
+        EXPECT_FALSE(look.declined);
+        if (row.aRun) {
+            EXPECT_EQ(every, 256);
+            EXPECT_EQ(look.pos, stop);
+        } else {
+            EXPECT_EQ(every, 512);
+            EXPECT_LE(look.until - padded.start(), 34 + 512);
+            EXPECT_GE(look.pos, look.until);  // at the first number at or past the bound
+            EXPECT_LT(look.pos - look.until, 40);
+        }
+        unsigned count = 0;
+        for (const char* p = padded.start(); p < look.pos; ++p)
+            count += !IsWhiteSpace(*p) && IsWhiteSpace(p[1]) ? 1 : 0;
+        EXPECT_EQ(BitsOf(_mm_cvtss_f32(look.total)), BitsOf(StandardSum(row.text, count)));
     }
 }
 
@@ -247,6 +296,12 @@ TEST(MixedShapes, a_round_takes_two_numbers_one_or_none)
         {"a number of no shape second", "1.5 1.5e+005 x", 1, 4},
         {"a second past the round's 32 bytes", ".123456789012345 -123456789012345 x", 1, 17},
         {"16 bytes, then 14: a blank in the last of the 32 bytes", ".123456789012345 12345678901234 x", 2, 32},
+        {"a second that starts with its point", "1.5 .25 x", 2, 8},
+        {"the last exact power of ten first", "1e+22 1.5 x", 2, 10},
+        {"the last exact power of ten second", "1.5 1e+22 x", 2, 10},
+        {"one power past it first", "1e+23 1.5 x", 0, 0},
+        {"one power past it second", "1.5 1e+23 x", 1, 4},
+        {"a second whose blank lies past the 32 bytes", ".123456789012345 123456789012345 x", 1, 17},
         {"a control byte after the second", "1.5 2.5\x01x", 1, 4},
         {"a control byte between them", "1.5\x01 2.5 x", 0, 0},
     };
