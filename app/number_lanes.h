@@ -73,6 +73,13 @@ inline ShortNumber Measure(const FirstBytes& first, unsigned leadingSign)
     return {leadingSign, length, inNumber, points, inNumber & ~(first.digits | points) & ~leadingSign};
 }
 
+// Whether the 16 bytes from the number's start are eight one-digit numbers, each followed
+// by one blank.
+inline bool IsOneDigitBatch(const FirstBytes& first)
+{
+    return first.ends == 0xAAAA && first.digits == 0x5555 && BlankBits(first.bytes) == 0xAAAA;
+}
+
 // Takes: eight one-digit numbers, each followed by one blank, in the 16 bytes from p,
 // all before `stop`.
 // Exact: each is an integer from 0 to 9, exact in float, added to the total one after
@@ -80,8 +87,9 @@ inline ShortNumber Measure(const FirstBytes& first, unsigned leadingSign)
 [[gnu::always_inline]] inline bool TakeOneDigitBatch(const FirstBytes& first, const char* stop, const char*& pos,
                                                      __m128& total)
 {
-    if (first.ends != 0xAAAA || first.digits != 0x5555 || stop - first.p < 16 || BlankBits(first.bytes) != 0xAAAA)
-        return false;
+    // The masks' tests, then the stop, then the whole test: in another order the compiler
+    // made the lanes' loop 3 to 10 instructions a long number longer.
+    if (first.ends != 0xAAAA || first.digits != 0x5555 || stop - first.p < 16 || !IsOneDigitBatch(first)) return false;
     const __m128i values = _mm_and_si128(first.values, _mm_set1_epi16(0x00FF));
     for (const __m128i four :
          {_mm_unpacklo_epi16(values, _mm_setzero_si128()), _mm_unpackhi_epi16(values, _mm_setzero_si128())}) {

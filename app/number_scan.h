@@ -134,7 +134,9 @@ struct LookEnd {
     const shape_runs::RunEnd run = shape_runs::RunFrom(p, stop, total);
     shapeCheckEvery = run.taken >= kWorthARun ? kFirstShapeCheck : std::min(2 * shapeCheckEvery, kLastShapeCheck);
     const char* const until = stop - run.pos > shapeCheckEvery ? run.pos + shapeCheckEvery : stop;
-    if (run.taken >= kWorthARun) return {run.pos, run.total, until, false};
+    // Eight one-digit numbers go faster as the lanes' batch than two a round.
+    if (run.taken >= kWorthARun || number_lanes::IsOneDigitBatch(number_lanes::LookAt(run.pos)))
+        return {run.pos, run.total, until, false};
     const MixedEnd mixed = AddByMixedShapes(run.pos, until, run.total);
     return {mixed.pos, mixed.total, until, mixed.declined};
 }

@@ -240,17 +240,21 @@ TEST(MixedShapes, go_on_where_most_numbers_have_a_shape)
 }
 
 // A look for a run: where it finds none worth it, the rounds read on up to the next look,
-// twice as far off; where it finds one, the run reads, and the next look is as near as
-// the first.
+// twice as far off, unless eight one-digit numbers come next; where it finds one, the run
+// reads, and the next look is as near as the first.
 TEST(MixedShapes, a_look_that_finds_no_run_reads_by_rounds_up_to_the_next_look)
 {
+    enum class ReadBy { Run, Rounds, Lanes };
     const struct {
         const char* name;
         std::string text;
-        bool aRun;  // else the rounds read, after at most the two numbers of a failed run
+        ReadBy readBy;
     } rows[] = {
-        {"mixed shapes", Separated(std::vector<std::string>(8, Separated(kOneOfEachShape, {" ", "\n"})), {""}), false},
-        {"one shape", Separated(std::vector<std::string>(150, "123.456789"), {"\n"}), true},
+        {"mixed shapes", Separated(std::vector<std::string>(8, Separated(kOneOfEachShape, {" ", "\n"})), {""}),
+         ReadBy::Rounds},
+        {"one shape", Separated(std::vector<std::string>(150, "123.456789"), {"\n"}), ReadBy::Run},
+        // Eight of them at once in the lanes' batch beat two a round.
+        {"one-digit numbers", Separated(std::vector<std::string>(400, "7"), {"\n"}), ReadBy::Lanes},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -260,13 +264,16 @@ TEST(MixedShapes, a_look_that_finds_no_run_reads_by_rounds_up_to_the_next_look)
         const char* const stop = padded.start() + row.text.size();
         const number_scan::LookEnd look = TestedScanLevel().runOrRounds(padded.start(), stop, _mm_set_ss(0.0f), every);
         EXPECT_FALSE(look.declined);
-        if (row.aRun) {
-            EXPECT_EQ(every, 256);
+        EXPECT_EQ(every, row.readBy == ReadBy::Run ? 256 : 512);
+        if (row.readBy == ReadBy::Run) {
             EXPECT_EQ(look.pos, stop);
-        } else {
-            EXPECT_EQ(every, 512);
-            EXPECT_LE(look.until - padded.start(), 34 + 512);
-            EXPECT_GE(look.pos, look.until);  // at the first number at or past the bound
+        }
+        if (row.readBy == ReadBy::Lanes) {
+            EXPECT_EQ(look.pos, padded.start());
+        }
+        if (row.readBy == ReadBy::Rounds) {
+            EXPECT_LE(look.until - padded.start(), 34 + 512);  // after at most the two numbers of a failed run
+            EXPECT_GE(look.pos, look.until);                   // at the first number at or past the bound
             EXPECT_LT(look.pos - look.until, 40);
         }
         unsigned count = 0;
