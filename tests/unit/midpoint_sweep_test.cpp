@@ -21,6 +21,7 @@
 #include "floating_point_state.h"
 #include "number_reader.h"
 #include "number_scan.h"
+#include "padded_text.h"
 #include "test_main.h"
 #include "test_numbers.h"
 
@@ -171,9 +172,8 @@ TEST(MidpointSweep, reads_every_double_near_a_float_midpoint_as_the_nearest_doub
                     const float wantTotal = 0.0f + want;  // a reading's total starts at +0
                     const auto where = [&] { return text + " (" + std::to_string(units) + " units from a midpoint)"; };
                     // The lane on its own: it takes it with the right value, or leaves it.
-                    std::string buffer = std::string(number_scan::kBehind, ' ') + text + " " +
-                                         std::string(number_scan::kReach + 16, 'x');
-                    const char* pos = buffer.data() + number_scan::kBehind;
+                    const PaddedText padded(text + " ");
+                    const char* pos = padded.start();
                     __m128 total = _mm_set_ss(-0.0f);
                     number_scan::Lane lane = number_scan::Lane::Declined;
                     {

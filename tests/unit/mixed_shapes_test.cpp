@@ -10,6 +10,7 @@
 
 #include "floating_point_state.h"
 #include "number_scan.h"
+#include "padded_text.h"
 #include "test_main.h"
 #include "test_numbers.h"
 #include "white_space.h"
@@ -18,17 +19,6 @@ namespace {
 
 using test_numbers::BitsOf;
 using test_numbers::StandardSum;
-
-// The text with blanks before it as far as a round reads back and bytes that start no
-// number after it as far as one reads on.
-struct Padded {
-    explicit Padded(const std::string& text)
-        : bytes(std::string(number_scan::kBehind, ' ') + text + std::string(number_scan::kReach + 16, 'x'))
-    {
-    }
-    const char* start() const { return bytes.data() + number_scan::kBehind; }
-    std::string bytes;
-};
 
 struct MixedTaken {
     unsigned byRounds;
@@ -40,7 +30,7 @@ struct MixedTaken {
 
 MixedTaken MixedFromStart(const std::string& text, std::size_t until)
 {
-    const Padded padded(text);
+    const PaddedText padded(text);
     const FloatingPointForReading reading;
     const number_scan::MixedEnd end =
         TestedScanLevel().addByMixedShapes(padded.start(), padded.start() + until, _mm_set_ss(0.0f));
@@ -64,16 +54,6 @@ std::string Separated(const std::vector<std::string>& numbers, const std::vector
     std::string text;
     for (std::size_t k = 0; k < numbers.size(); ++k) text += numbers[k] + separators[k % separators.size()];
     return text;
-}
-
-std::size_t StartOf(const std::string& text, unsigned k)
-{
-    std::size_t at = 0;
-    for (unsigned n = 0;; ++n) {
-        while (IsWhiteSpace(text[at])) ++at;
-        if (n == k) return at;
-        while (at < text.size() && !IsWhiteSpace(text[at])) ++at;
-    }
 }
 
 void ExpectMixed(const std::string& name, const std::string& text, const MixedTaken& expected)
@@ -258,7 +238,7 @@ TEST(MixedShapes, a_look_that_finds_no_run_reads_by_rounds_up_to_the_next_look)
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        const Padded padded(row.text);
+        const PaddedText padded(row.text);
         const FloatingPointForReading reading;
         std::ptrdiff_t every = 256;
         const char* const stop = padded.start() + row.text.size();
@@ -314,7 +294,7 @@ TEST(MixedShapes, a_round_takes_two_numbers_one_or_none)
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(std::string(row.name) + ": \"" + row.text + "\"");
-        const Padded padded(row.text);
+        const PaddedText padded(row.text);
         const FloatingPointForReading reading;
         const char* pos = padded.start();
         __m128 total = _mm_set_ss(0.0f);

@@ -14,6 +14,7 @@
 #include "exact_number.h"
 #include "floating_point_state.h"
 #include "number_scan.h"
+#include "padded_text.h"
 #include "test_main.h"
 #include "test_numbers.h"
 #include "white_space.h"
@@ -45,8 +46,8 @@ void CheckText(const std::string& text, std::string& failure)
     }
     // The lanes, where one takes it: the same number, the same value.
     if (text.empty() || IsWhiteSpace(text[0])) return;
-    std::string buffer = std::string(number_scan::kBehind, ' ') + text + " " + std::string(number_scan::kReach, 'x');
-    const char* const start = buffer.data() + number_scan::kBehind;
+    const PaddedText padded(text + " ");
+    const char* const start = padded.start();
     const char* pos = start;
     __m128 total = _mm_set_ss(-0.0f);
     const number_scan::Lane lane = TestedScanLevel().takeNumber(pos, start + text.size() + 1, total);
@@ -68,9 +69,8 @@ void CheckRound(const std::string& text, std::string& failure)
     if (text.empty() || std::any_of(text.begin(), text.end(), IsWhiteSpace)) return;
     const std::string inBlock = text + '\0';
     const exact_number::Token token = exact_number::ReadInBlock(inBlock.data(), inBlock.data() + text.size(), true);
-    std::string buffer =
-        std::string(number_scan::kBehind, ' ') + text + " " + text + " " + std::string(number_scan::kReach, 'x');
-    const char* const start = buffer.data() + number_scan::kBehind;
+    const PaddedText padded(text + " " + text + " ");
+    const char* const start = padded.start();
     const char* pos = start;
     __m128 total = _mm_set_ss(-0.0f);
     const unsigned taken = TestedScanLevel().takeRound(pos, total);

@@ -13,6 +13,7 @@
 #include "exact_number.h"
 #include "floating_point_state.h"
 #include "number_scan.h"
+#include "padded_text.h"
 #include "test_main.h"
 #include "test_numbers.h"
 #include "white_space.h"
@@ -55,10 +56,8 @@ struct Taken {
 // numbers go as one only within `text`.
 Taken TakeFirst(const std::string& text, std::size_t stopAt)
 {
-    std::string buffer(number_scan::kBehind, ' ');
-    buffer += text;
-    buffer += std::string(number_scan::kReach + 16, 'x');
-    const char* const start = buffer.data() + number_scan::kBehind;
+    const PaddedText padded(text);
+    const char* const start = padded.start();
     const char* pos = start;
     __m128 total = _mm_set_ss(-0.0f);  // -0 + v is v, for either zero too
     const FloatingPointForReading reading;
@@ -219,10 +218,8 @@ struct RunTaken {
 
 RunTaken RunFromStart(const std::string& text, std::size_t stopAt)
 {
-    std::string buffer(number_scan::kBehind, ' ');
-    buffer += text;
-    buffer += std::string(number_scan::kReach + 16, 'x');
-    const char* const start = buffer.data() + number_scan::kBehind;
+    const PaddedText padded(text);
+    const char* const start = padded.start();
     const FloatingPointForReading reading;
     const shape_runs::RunEnd end = TestedScanLevel().runFrom(start, start + stopAt, _mm_set_ss(0.0f));
     return {end.taken, _mm_cvtss_f32(end.total), static_cast<std::size_t>(end.pos - start)};
@@ -249,17 +246,6 @@ std::string Joined(const std::vector<std::string>& numbers, const std::string& s
     std::string text;
     for (const std::string& n : numbers) text += n + separator;
     return text;
-}
-
-// Where the k-th number of `text` starts.
-std::size_t StartOf(const std::string& text, unsigned k)
-{
-    std::size_t at = 0;
-    for (unsigned n = 0;; ++n) {
-        while (IsWhiteSpace(text[at])) ++at;
-        if (n == k) return at;
-        while (at < text.size() && !IsWhiteSpace(text[at])) ++at;
-    }
 }
 
 TEST(Runs, take_each_shape_for_as_long_as_it_lasts)
