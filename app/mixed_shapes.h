@@ -79,35 +79,12 @@ inline constexpr ShapeSlots kShapeSlots = detail::MakeShapeSlots();
     return scientific * kSlots + ((end - 4 * scientific - firstPoint) & (kSlots - 1));
 }
 
-// A number of a round: where it starts, its length and the shape of its slot.
-struct Placed {
-    const char* start;
-    unsigned length;
-    unsigned slot;
-};
-
-// The number's digits in its shape's lanes turned into four-digit groups, and the lanes
-// where it breaks the shape or'ed into `broken`; `fits` is 1 when its length suits the
-// shape and white space follows it; `exponent` its exponent, 0 for fixed point.
-[[gnu::always_inline]] inline __m128i QuadsOf(const Placed& n, __m128i& broken, unsigned& fits, int& exponent)
+// A number of a round in its slot's shape: as shape_runs::QuadsOf.
+[[gnu::always_inline]] inline __m128i QuadsOf(const shape_runs::Placed& n, unsigned slot, __m128i& broken,
+                                              unsigned& fits, int& exponent)
 {
-    const ShapeLanes& shape = kShapeSlots.of[n.slot];
-    const unsigned bytes = n.length - (IsSign(*n.start) ? 1u : 0u);
-    const __m128i keep = Load(LastLanes(16, bytes));
-    const __m128i lanes = _mm_or_si128(Load(n.start + n.length - 16), Load(shape.lower));
-    const __m128i digits = _mm_and_si128(_mm_sub_epi8(lanes, Load(shape.base)), keep);
-    broken = _mm_or_si128(broken, _mm_subs_epu8(digits, Load(shape.most)));
-    fits =
-        (bytes - shape.leastBytes <= shape.mostBytes - shape.leastBytes ? 1u : 0u) & WhiteSpaceBit(n.start[n.length]);
-    const __m128i pairs = shape_runs::PairValues(digits, shape);
-    // The last two pairs: the exponent's sign, 0, 1 (a comma) or 2, and its digits.
-    const unsigned signAndDigits =
-        static_cast<unsigned>(_mm_cvtsi128_si32(_mm_srli_si128(pairs, 12))) & kShapeSlots.exponentLanes[n.slot];
-    const unsigned sign = signAndDigits & 0xFFFF;
-    const auto magnitude = static_cast<int>(signAndDigits >> 16);
-    fits &= ~sign & 1;
-    exponent = sign != 0 ? -magnitude : magnitude;
-    return _mm_madd_epi16(pairs, Load(shape.quads));
+    return shape_runs::QuadsOf<Kind::Scientific>(n, kShapeSlots.of[slot], broken, fits, exponent,
+                                                 kShapeSlots.exponentLanes[slot]);
 }
 
 // Takes the two numbers from `pos` when both have a shape, or the first alone, and moves
@@ -137,16 +114,17 @@ struct Placed {
     const unsigned marksBefore = JoinMasks(_mm_cmpeq_epi8(_mm_or_si128(low, lowerCase), mark),
                                            _mm_cmpeq_epi8(_mm_or_si128(high, lowerCase), mark))
                                  << 4;
-    const Placed first{p, length1, SlotOf(length1, (marksBefore >> length1) & 1, points)};
-    const Placed second{p + start2, end2 - start2, SlotOf(end2, (marksBefore >> end2) & 1, points & ~0u << start2)};
-    const ShapeLanes& shape1 = kShapeSlots.of[first.slot];
-    const ShapeLanes& shape2 = kShapeSlots.of[second.slot];
+    const shape_runs::Placed first{p, length1}, second{p + start2, end2 - start2};
+    const unsigned slot1 = SlotOf(length1, (marksBefore >> length1) & 1, points);
+    const unsigned slot2 = SlotOf(end2, (marksBefore >> end2) & 1, points & ~0u << start2);
+    const ShapeLanes& shape1 = kShapeSlots.of[slot1];
+    const ShapeLanes& shape2 = kShapeSlots.of[slot2];
     __m128i broken1 = _mm_setzero_si128();
     unsigned firstFits = 0, secondFits = 0;
     int exponent1 = 0, exponent2 = 0;
-    const __m128i quads1 = QuadsOf(first, broken1, firstFits, exponent1);
+    const __m128i quads1 = QuadsOf(first, slot1, broken1, firstFits, exponent1);
     __m128i broken = broken1;
-    const __m128i quads2 = QuadsOf(second, broken, secondFits, exponent2);
+    const __m128i quads2 = QuadsOf(second, slot2, broken, secondFits, exponent2);
     if ((firstFits & secondFits) == 0 || !shape_runs::IsZero(broken)) {
         if (firstFits == 0 || !shape_runs::IsZero(broken1)) return 0;
         secondFits = 0;

@@ -231,9 +231,11 @@ struct Placed {
 // lanes where it breaks the shape or'ed into `broken` (not 0 there): its bytes, a leading
 // sign left out, each at most its lane's most. `fits` is 1 when its length suits the
 // shape and white space follows it; `exponent`, for scientific shapes, its exponent.
+// The rounds of mixed shapes (mixed_shapes.h) read every shape as a scientific one, with
+// `exponentLanes` 0 for fixed point, whose `lower` is 0 too: its last lanes are digits.
 template <Kind kind>
 [[gnu::always_inline]] inline __m128i QuadsOf(const Placed& n, const ShapeLanes& shape, __m128i& broken, unsigned& fits,
-                                              int& exponent)
+                                              int& exponent, unsigned exponentLanes = ~0u)
 {
     const unsigned bytes = n.length - (IsSign(*n.start) ? 1u : 0u);
     const __m128i keep = Load(LastLanes(16, bytes));
@@ -246,7 +248,8 @@ template <Kind kind>
     const __m128i pairs = PairValues(digits, shape);
     if (kind == Kind::Scientific) {
         // The last two pairs: the exponent's sign, 0, 1 (a comma) or 2, and its digits.
-        const auto signAndDigits = static_cast<unsigned>(_mm_cvtsi128_si32(_mm_srli_si128(pairs, 12)));
+        const unsigned signAndDigits =
+            static_cast<unsigned>(_mm_cvtsi128_si32(_mm_srli_si128(pairs, 12))) & exponentLanes;
         const unsigned sign = signAndDigits & 0xFFFF;
         const auto magnitude = static_cast<int>(signAndDigits >> 16);
         fits &= ~sign & 1;
