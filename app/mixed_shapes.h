@@ -3,13 +3,12 @@
 // its own layout suggests, without a branch between the shapes. What it does not take,
 // number_scan.h gives to the lanes.
 //
-// The shapes are those of shape_runs.h, with longer fractions: fixed point
-// "[sign] digits . N digits" for N from 0 to 15 (N = 0 without the point: integers of 2
-// to 15 digits) in at most 16 bytes after the sign, and scientific
-// "[sign] digit [. N digits] e sign two digits" for N from 0 to 10. A number's slot in
-// the table comes from where its first point lies before its mantissa's end and whether
-// the byte four before its end is an exponent mark; that is only a guess, and the
-// shape's lanes check every byte, as a run's do.
+// The shapes are those of shape_runs.h: fixed point "[sign] digits . N digits" for N
+// from 0 to 15 (N = 0 without the point: integers of 2 to 15 digits) in at most 16 bytes
+// after the sign, and scientific "[sign] digit [. N digits] e sign two digits" for N
+// from 0 to 10. A number's slot in the table comes from where its first point lies
+// before its mantissa's end and whether the byte four before its end is an exponent
+// mark; that is only a guess, and the shape's lanes check every byte, as a run's do.
 #pragma once
 
 #include <emmintrin.h>
@@ -25,8 +24,8 @@ using namespace scan_bytes;  // NOLINT(google-build-using-namespace): the rounds
 using shape_runs::Kind;
 using shape_runs::ShapeLanes;
 
-constexpr int kMostFixedFraction = 15;
-constexpr int kMostScientificFraction = 10;
+using shape_runs::kMostFixedFraction;
+using shape_runs::kMostScientificFraction;
 
 // A slot for each value of (mantissa's end - first point) & 31, fixed point then
 // scientific: N + 1 with a point, 0 for a fixed-point number without one, 28 (-4) for a

@@ -3,9 +3,9 @@
 // a shape, RunOfShape takes the numbers that follow for as long as they keep it, two a
 // round. What it does not take, the lanes of number_lanes.h and the exact path read.
 //
-// The shapes: fixed point, "[sign] digits . N digits" for N from 1 to 7 and integers
+// The shapes: fixed point, "[sign] digits . N digits" for N from 1 to 15 and integers
 // (N = 0), of at most 15 digits; and scientific, "[sign] digit [. N digits] e sign two
-// digits" for N from 0 to 7, %.Ne as the C library writes it. Each is described by what
+// digits" for N from 0 to 10, %.Ne as the C library writes it. Each is described by what
 // each of the 16 bytes that end with a number of it holds (ShapeLanes); a round loads
 // 32 bytes, finds the two numbers' ends in one mask of white space, checks each number's
 // 16 bytes against its shape in one saturating subtraction, and turns both into their
@@ -32,8 +32,12 @@ using namespace scan_bytes;  // NOLINT(google-build-using-namespace): the runs a
 
 enum class Kind : unsigned char { None, FixedPoint, Scientific };
 
-constexpr int kMostFractionDigits = 7;
-constexpr int kShapes = 2 * (kMostFractionDigits + 1);  // fixed point, then scientific, by N
+// A fixed-point number fills its 16 lanes with 15 digits and the point, a scientific
+// one with a digit, the point, 10 digits and its exponent.
+constexpr int kMostFixedFraction = 15;
+constexpr int kMostScientificFraction = 10;
+constexpr int kFirstScientific = kMostFixedFraction + 1;
+constexpr int kShapes = kFirstScientific + kMostScientificFraction + 1;  // fixed point, then scientific, by N
 
 // What the 16 bytes that end with a number of one shape hold, lane 15 its last byte:
 // each byte less `base` must be at most `most` (digits: '0' and 9; the point: '.' and 0;
@@ -168,10 +172,8 @@ struct ShapeTable {
 constexpr ShapeTable MakeShapeTable()
 {
     ShapeTable t{};
-    for (int n = 0; n <= kMostFractionDigits; ++n) {
-        t.of[n] = MakeShape(Kind::FixedPoint, n);
-        t.of[kMostFractionDigits + 1 + n] = MakeShape(Kind::Scientific, n);
-    }
+    for (int n = 0; n <= kMostFixedFraction; ++n) t.of[n] = MakeShape(Kind::FixedPoint, n);
+    for (int n = 0; n <= kMostScientificFraction; ++n) t.of[kFirstScientific + n] = MakeShape(Kind::Scientific, n);
     return t;
 }
 
@@ -266,7 +268,7 @@ template <Kind kind>
 // Why it is exact. Fixed point: X = I * 10^N + F, the digits of at most 15 digits as one
 // integer below 10^15, is exact in double (high * factor + low: both parts and their sum
 // are integers below 2^53), and its one division by 10^N, an exact double, with the sign,
-// rounds once. Scientific: the mantissa M of at most 8 digits is exact, q = exponent - N
+// rounds once. Scientific: the mantissa M of at most 11 digits is exact, q = exponent - N
 // is kept within +/-22, and M * up / down, one of them 1 and the other 10^|q| (exact),
 // is one rounding. The values are narrowed to float and added in file order.
 template <Kind kind>
@@ -344,15 +346,15 @@ inline int ShapeAt(const char* p)
     const char mark = static_cast<char>(p[length >= 4 ? length - 4 : 0] | 0x20);
     if (length >= 4 && mark == 'e' && IsSign(p[length - 3])) {
         const unsigned mantissaEnd = length - 4;
-        if (points == 0) return mantissaEnd == sign + 1 ? kMostFractionDigits + 1 : -1;
+        if (points == 0) return mantissaEnd == sign + 1 ? kFirstScientific : -1;
         const unsigned at = LowestBit(points);
         const int fraction = static_cast<int>(mantissaEnd - at - 1);
-        if (at != sign + 1 || fraction < 1 || fraction > kMostFractionDigits) return -1;
-        return kMostFractionDigits + 1 + fraction;
+        if (at != sign + 1 || fraction < 1 || fraction > kMostScientificFraction) return -1;
+        return kFirstScientific + fraction;
     }
     if (points == 0) return length - sign >= 2 ? 0 : -1;
     const int fraction = static_cast<int>(length - LowestBit(points) - 1);
-    return fraction >= 1 && fraction <= kMostFractionDigits ? fraction : -1;
+    return fraction >= 1 && fraction <= kMostFixedFraction ? fraction : -1;
 }
 
 // Where a run stopped, its total and how many numbers it took.

@@ -261,6 +261,14 @@ TEST(Runs, take_each_shape_for_as_long_as_it_lasts)
          "3.141593e+00", "2.718282e-03"},
         {"1.2345678e+07", "-1.0000000e-15", "9.9999999e+29", "1.5000000E-01", "2.0000000e+00", "-3.0000000e+10",
          "4.0000000e-05", "5.0000000e+01"},
+        {"3.141592654", "-0.000000001", "+999999.999999999", "12.500000000", "-1.000000000", "0.123456789",
+         "7.000000001", "42.424242424"},
+        {".123456789012345", "-.000000000000001", "+.999999999999999", ".500000000000000", ".000000000000000",
+         "-.314159265358979", ".271828182845904", ".100000000000000"},
+        {"1.23456789e+05", "-9.99999999e-01", "+1.00000000E+00", "5.50000000e-14", "1.23456789e+22", "-7.00000000e-07",
+         "3.14159265e+00", "2.71828183e-03"},
+        {"1.2345678901e+05", "-9.9999999999e-01", "+1.0000000000E+00", "5.5000000000e-12", "1.2345678901e+22",
+         "-7.0000000000e-07", "3.1415926536e+00", "2.7182818285e-03"},
     };
     for (const auto& numbers : shapes) {
         const std::string text = Joined(numbers);
@@ -298,6 +306,8 @@ TEST(Runs, hand_back_at_the_first_number_of_another_shape)
         {"a sign alone", "123.456789", "-"},
         {"a point alone", "123.456789", "."},
         {"16 integer digits", "1234567890", "1234567890123456"},
+        {"a 16th fraction digit", ".123456789012345", ".1234567890123456"},
+        {"an 11th digit after an exponent's point", "1.2345678901e+05", "1.23456789012e+05"},
         {"a decimal among integers", "1234567890", "12345.6789"},
         {"d for the exponent mark", "1.234560e+05", "1.234560d+05"},
         {"a comma for the exponent's sign", "1.234560e+05", "1.234560e,05"},
@@ -340,13 +350,17 @@ TEST(Runs, take_numbers_at_the_edges_of_their_shape)
         {"a sign first", "-1.5e+05\n-1.5e+05\n", 2},
         {"15 digits", "123456789012345\n123456789012345\n", 2},
         {"8 integer and 7 fraction digits", "12345678.1234567\n12345678.1234567\n", 2},
+        {"15 fraction digits", "-.123456789012345\n.123456789012345\n", 2},
+        {"14 fraction digits and a sign", "-1.23456789012345\n+1.23456789012345\n", 2},
+        {"10 digits after an exponent's point", "-1.2345678901e+05\n1.2345678901E-05\n", 2},
     };
     for (const auto& row : rows) {
         const std::string text = row.text;
         ExpectRun({row.name, text, row.taken, text.size()}, text.size());
     }
     // And shapes it has not: a run of them is not started.
-    for (const char* text : {"1.23456789e+05\n1.23456789e+05\n", "1234567890123456\n1234567890123456\n"})
+    for (const char* text : {"1.23456789012e+05\n1.23456789012e+05\n", "1234567890123456\n1234567890123456\n",
+                             ".1234567890123456\n.1234567890123456\n"})
         ExpectRun({"no shape", text, 0, 0}, std::string(text).size());
 }
 
@@ -364,8 +378,8 @@ TEST(Runs, start_no_round_at_or_past_the_stop)
 // The look for a shape: a number of none starts no run.
 TEST(Runs, start_only_at_a_number_of_a_shape)
 {
-    for (const char* text : {"1 2 3 4 5 ", "1.23456789 2.34567890 ", "1e5 2e5 3e5 ", "0.1234567890123456789 ",
-                             "x 1.5 2.5 ", "1.5e+005 2.5e+005 "}) {
+    for (const char* text : {"1 2 3 4 5 ", "1.2345678901234567 2.3456789012345678 ", "1e5 2e5 3e5 ",
+                             "0.1234567890123456789 ", "x 1.5 2.5 ", "1.5e+005 2.5e+005 "}) {
         ExpectRun({"no shape", text, 0, 0}, std::string(text).size());
     }
 }

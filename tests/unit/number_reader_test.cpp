@@ -316,6 +316,9 @@ const std::vector<Row>& Rows()
         {"17 bytes in a run", AmidRun("123.456789\n", "1234567890.123456\n"), 0x1.265882p+30f, 0},
         {"an exponent of 64 in a run", AmidRun("1.234560e+05\n", "1.234560e-64\n"), 0x1.c41cp+22f, 0},
         {"comma for the point in a run of %e", AmidRun("1.234560e+05\n", "1,234560e+05\n"), 0x1.c41c08p+21f, 31},
+        {"decimal comma in a run of %.12f", AmidRun("3.141592653590\n", "3,141592653590\n"), 0x1.84fdcp+6f, 31},
+        {"an 11th digit after the point in a run of %.10e", AmidRun("1.2345678901e+05\n", "1.23456789012e+05\n"),
+         0x1.cba5d4p+22f, 0},
     };
     return rows;
 }
@@ -521,6 +524,10 @@ std::vector<Row> MixedAndShapedNumbers()
          0},
         {"a run of integers", RunOf(300, [&](unsigned r) { return Printed("%.0f", signed_(r) * (r % 1000000)); }), 0.0f,
          0},
+        {"a run of %.12f", RunOf(300, [&](unsigned r) { return Printed("%.12f", signed_(r) * (r % 100000) / 997.0); }),
+         0.0f, 0},
+        {"a run of %.10e", RunOf(300, [&](unsigned r) { return Printed("%.10e", signed_(r) * (r % 100000) * 1e-3); }),
+         0.0f, 0},
         // A long number right at the start, which reads back from its end up to 32 bytes.
         {"a long number first", "1.23456789e-1234 2" + Lines(" 0", 48), 0.0f, 0},
         {"a run of %.2e broken by two blanks",
