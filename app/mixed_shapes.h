@@ -87,8 +87,9 @@ inline constexpr ShapeSlots kShapeSlots = detail::MakeShapeSlots();
 }
 
 // Takes the two numbers from `pos` when both have a shape, or the first alone, and moves
-// `pos` to the next number (past one or two blanks; after more, to a blank); returns how
-// many it took: 0, 1 or 2. Reads from 16 bytes before `pos` to 32 after it.
+// `pos` to the next number, past the blanks before it (a blank only where the first alone
+// is taken and the blanks after it run past the round's 32 bytes); returns how many it
+// took: 0, 1 or 2. Reads from 16 bytes before `pos` to 32 after it.
 //
 // Why it is exact. Fixed point: X = I * 10^N + F, at most 15 digits as one integer below
 // 10^15, is exact in double (high * factor + low: both parts and their sum are integers
@@ -104,7 +105,10 @@ inline constexpr ShapeSlots kShapeSlots = detail::MakeShapeSlots();
     const unsigned ends = EndBits(low) | EndBits(high) << 16;
     const unsigned length1 = LowestBit(ends | 0x80000000u);
     if (length1 > 17) return 0;  // longer than a sign and 16 lanes: the lanes' at once
-    const unsigned start2 = length1 + 1 + WhiteSpaceBit(p[length1 + 1]);
+    unsigned start2 = length1 + 1 + WhiteSpaceBit(p[length1 + 1]);
+    // More blanks, as between numbers aligned in columns: the second starts after them.
+    if ((ends >> start2 & 1) != 0)
+        start2 = LowestBit((~(BlankBits(low) | BlankBits(high) << 16) & ~0u << start2) | 0x80000000u);
     const unsigned end2 = LowestBit((ends & ~0u << start2) | 0x80000000u);
     const __m128i point = _mm_set1_epi8('.');
     const unsigned points = JoinMasks(_mm_cmpeq_epi8(low, point), _mm_cmpeq_epi8(high, point));
@@ -154,6 +158,7 @@ inline constexpr ShapeSlots kShapeSlots = detail::MakeShapeSlots();
     total = _mm_add_ss(total, _mm_shuffle_ps(values, values, 1));
     const char* const after = second.start + second.length + 1;
     pos = after + WhiteSpaceBit(*after);
+    if (IsWhiteSpace(*pos)) pos = SkipWhiteSpace(pos + 1);
     return 2;
 }
 

@@ -271,7 +271,10 @@ template <Kind kind>
 // rounds once. Scientific: the mantissa M of at most 11 digits is exact, q = exponent - N
 // is kept within +/-22, and M * up / down, one of them 1 and the other 10^|q| (exact),
 // is one rounding. The values are narrowed to float and added in file order.
-template <Kind kind>
+//
+// `spaced`: for numbers with more than one blank between them (aligned in columns, say),
+// which costs a run of one blank between them some 8 instructions a number.
+template <Kind kind, bool spaced>
 [[gnu::always_inline]] inline unsigned RunOfShape(const ShapeLanes& shape, const char*& pos, const char* stop,
                                                   __m128& total)
 {
@@ -281,9 +284,16 @@ template <Kind kind>
         // The two numbers' ends: the first byte below '!' or from 0x80 on, and the next
         // after it; each must be white space. A number longer than the 32 bytes, or with
         // another byte below '!' in it, fails its shape.
-        const unsigned ends = EndBits(Load(p)) | EndBits(Load(p + 16)) << 16;
-        const Placed first{p, LowestBit(ends | 0x80000000u)};
-        const Placed second{p + first.length + 1, LowestBit((ends >> first.length >> 1) | 0x80000000u)};
+        const __m128i low = Load(p), high = Load(p + 16);
+        const unsigned ends = EndBits(low) | EndBits(high) << 16;
+        const unsigned length1 = LowestBit(ends | 0x80000000u);
+        unsigned start2 = length1 + 1, endsAfter = ends >> length1 >> 1;
+        if (spaced && (endsAfter & 1) != 0) {
+            start2 = LowestBit((~(BlankBits(low) | BlankBits(high) << 16) & ~0u << length1 << 1) | 0x80000000u);
+            endsAfter = ends >> start2;
+        }
+        const Placed first{p, length1};
+        const Placed second{p + start2, LowestBit(endsAfter | 0x80000000u)};
         __m128i broken1 = _mm_setzero_si128();
         unsigned firstFits = 0, secondFits = 0;
         int exponent1 = 0, exponent2 = 0;
@@ -325,6 +335,7 @@ template <Kind kind>
         total = _mm_add_ss(total, _mm_shuffle_ps(values, values, 1));
         taken += 2;
         p = second.start + second.length + 1;
+        if (spaced && IsWhiteSpace(*p)) p = SkipWhiteSpace(p + 1);
     }
     // Handed back where a number starts, past any more white space.
     pos = SkipWhiteSpace(p);
@@ -333,13 +344,15 @@ template <Kind kind>
 
 // The shape of the number at p, if it has one of the shapes above: its index in
 // kShapeLanes, or -1. Only a guess from its layout: RunOfShape checks every number.
-inline int ShapeAt(const char* p)
+// `spaced` when more than one blank follows it.
+inline int ShapeAt(const char* p, bool& spaced)
 {
     const __m128i low = Load(p), high = Load(p + 16);
     const unsigned blanks = BlankBits(low) | BlankBits(high) << 16;
     const unsigned length = LowestBit(blanks | 0x80000000u);
     const unsigned sign = IsSign(*p) ? 1u : 0u;
     if (length > 17) return -1;
+    spaced = (blanks >> length >> 1 & 1) != 0;
     const unsigned inNumber = (1u << length) - 1;
     const __m128i point = _mm_set1_epi8('.');
     const unsigned points = JoinMasks(_mm_cmpeq_epi8(low, point), _mm_cmpeq_epi8(high, point)) & inNumber;
@@ -369,11 +382,18 @@ struct RunEnd {
 // so that each copy of the fast path (scan_levels.h) has its own.
 [[gnu::noinline]] static inline RunEnd RunFrom(const char* pos, const char* stop, __m128 total)
 {
-    const int index = ShapeAt(pos);
+    bool spaced = false;
+    const int index = ShapeAt(pos, spaced);
     if (index < 0) return {pos, total, 0};
     const ShapeLanes& shape = kShapeLanes.of[index];
-    const unsigned taken = shape.kind == Kind::FixedPoint ? RunOfShape<Kind::FixedPoint>(shape, pos, stop, total)
-                                                          : RunOfShape<Kind::Scientific>(shape, pos, stop, total);
+    unsigned taken = 0;
+    if (shape.kind == Kind::FixedPoint) {
+        taken = spaced ? RunOfShape<Kind::FixedPoint, true>(shape, pos, stop, total)
+                       : RunOfShape<Kind::FixedPoint, false>(shape, pos, stop, total);
+    } else {
+        taken = spaced ? RunOfShape<Kind::Scientific, true>(shape, pos, stop, total)
+                       : RunOfShape<Kind::Scientific, false>(shape, pos, stop, total);
+    }
     return {pos, total, taken};
 }
 

@@ -206,8 +206,9 @@ TEST(MixedShapes, go_on_where_most_numbers_have_a_shape)
         {{"7", "1.5", "1.5"}, " ", 1},
         {{"7", "7", "1.5", "1.5"}, " ", 2},
         {{"-0.74275269254238929", "1.5", "2.5"}, " ", 1},
-        // After three blanks the next round starts at a blank, and the lanes take the number.
-        {{"1.5", "2.5"}, "   ", 1},
+        // Three blanks between numbers, as in columns: the rounds take them all.
+        {{"1.5", "2.5"}, "   ", 0},
+        {{"-1.5", "2.5", "7"}, "   ", 1},
     };
     for (const auto& row : rows) {
         std::vector<std::string> numbers;
@@ -268,7 +269,7 @@ TEST(MixedShapes, a_round_takes_two_numbers_one_or_none)
 {
     const struct {
         const char* name;
-        const char* text;
+        std::string text;
         unsigned taken;
         std::size_t next;  // from the start
     } rows[] = {
@@ -276,8 +277,11 @@ TEST(MixedShapes, a_round_takes_two_numbers_one_or_none)
         {"two of two shapes", "1.5\n-2e+05\nx", 2, 11},
         {"two blanks after each", "1.5  2.5  x", 2, 10},
         {"carriage return and line feed", "1.5\r\n2.5\r\nx", 2, 10},
-        {"three blanks after the second", "1.5 2.5   x", 2, 9},
-        {"three blanks between them", "1.5   2.5 x", 1, 5},
+        {"three blanks after the second", "1.5 2.5   x", 2, 10},
+        {"three blanks between them", "1.5   2.5 x", 2, 10},
+        {"aligned in columns", "1.5\n   -2.25\n   12.75\n", 2, 16},
+        {"a control byte among the blanks between them", "1.5  \x01 2.5 x", 1, 5},
+        {"blanks between them past the round's 32 bytes", "1.5" + std::string(40, ' ') + "2.5 x", 1, 31},
         {"a long number second", "1.5 1.2345678901234567 x", 1, 4},
         {"a long number first", "1.2345678901234567 1.5 x", 0, 0},
         {"a number of no shape second", "1.5 1.5e+005 x", 1, 4},

@@ -325,6 +325,9 @@ TEST(Runs, hand_back_at_the_first_number_of_another_shape)
     };
     for (const auto& b : breaks) {
         for (unsigned at = 1; at <= 8; ++at) {
+            // Two blanks right after the first make a run of numbers blanks apart, which
+            // the next test reads.
+            if (b.other[0] == '\0' && at == 1) continue;
             std::vector<std::string> numbers(12, b.of);
             numbers[at] = b.other;
             const std::string text = Joined(numbers);
@@ -362,6 +365,33 @@ TEST(Runs, take_numbers_at_the_edges_of_their_shape)
     for (const char* text : {"1.23456789012e+05\n1.23456789012e+05\n", "1234567890123456\n1234567890123456\n",
                              ".1234567890123456\n.1234567890123456\n"})
         ExpectRun({"no shape", text, 0, 0}, std::string(text).size());
+}
+
+// Numbers with more than one blank between them, as in columns: a run that starts so takes
+// them all, past blanks of any kind; one that starts with one blank hands back where more
+// come; a byte among the blanks that is none ends the run there.
+TEST(Runs, take_numbers_with_more_than_one_blank_between_them)
+{
+    const std::vector<std::string> numbers = {"123.456789",  "-0.000001", "999.999999", "+42.123456",
+                                              "-999.000000", "0.500000",  "7.250000",   "1.100000"};
+    std::string aligned;  // right-aligned in 14 columns, the first one's blanks left out
+    for (const std::string& n : numbers) aligned += (aligned.empty() ? "" : std::string(14 - n.size(), ' ')) + n + "\n";
+    const std::string twoBlanks = Joined(numbers, "  ");
+    const std::string lineEnds = Joined(numbers, "\r\n");
+    const std::string blanksAndTabs = Joined(numbers, " \t \n");
+    const std::string oneThenTwo = "1.5 2.5  3.5 4.5  5.5 6.5\n";
+    const std::string controlByte = "123.456789  123.456789  \x01 123.456789  ";
+    const std::string farApart = "1.5" + std::string(40, ' ') + "2.5  3.5  ";
+    const RunRow rows[] = {
+        {"aligned in columns", aligned, 8, aligned.size()},
+        {"two blanks apart", twoBlanks, 8, twoBlanks.size()},
+        {"carriage returns and line feeds", lineEnds, 8, lineEnds.size()},
+        {"blanks and tabs", blanksAndTabs, 8, blanksAndTabs.size()},
+        {"one blank first, then two", oneThenTwo, 2, StartOf(oneThenTwo, 2)},
+        {"a control byte among the blanks", controlByte, 2, controlByte.find('\x01')},
+        {"blanks past a round's 32 bytes", farApart, 1, farApart.find('2')},
+    };
+    for (const RunRow& row : rows) ExpectRun(row, row.text.size());
 }
 
 // A round starts only before `stop`, where the block's reach ends; one that starts before

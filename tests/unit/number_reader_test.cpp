@@ -316,6 +316,8 @@ const std::vector<Row>& Rows()
         {"17 bytes in a run", AmidRun("123.456789\n", "1234567890.123456\n"), 0x1.265882p+30f, 0},
         {"an exponent of 64 in a run", AmidRun("1.234560e+05\n", "1.234560e-64\n"), 0x1.c41cp+22f, 0},
         {"comma for the point in a run of %e", AmidRun("1.234560e+05\n", "1,234560e+05\n"), 0x1.c41c08p+21f, 31},
+        {"a control byte among the blanks of a run two blanks apart",
+         Lines("123.456789  ", 30) + "\x01 " + Lines("123.456789  ", 30), 0x1.cef684p+11f, 1},
         {"decimal comma in a run of %.12f", AmidRun("3.141592653590\n", "3,141592653590\n"), 0x1.84fdcp+6f, 31},
         {"an 11th digit after the point in a run of %.10e", AmidRun("1.2345678901e+05\n", "1.23456789012e+05\n"),
          0x1.cba5d4p+22f, 0},
@@ -524,6 +526,15 @@ std::vector<Row> MixedAndShapedNumbers()
          0},
         {"a run of integers", RunOf(300, [&](unsigned r) { return Printed("%.0f", signed_(r) * (r % 1000000)); }), 0.0f,
          0},
+        {"a run of %12.6f, aligned",
+         RunOf(300, [&](unsigned r) { return Printed("%12.6f", signed_(r) * (r % 100000) / 97.0); }), 0.0f, 0},
+        {"columns of %10.3f",
+         RunOf(100,
+               [&](unsigned r) {
+                   return Printed("%10.3f", signed_(r) * (r % 10007)) + Printed("%10.3f", (r % 997) / 7.0) +
+                          Printed("%10.3f", signed_(r >> 1) * (r % 99991) / 3.0);
+               }),
+         0.0f, 0},
         {"a run of %.12f", RunOf(300, [&](unsigned r) { return Printed("%.12f", signed_(r) * (r % 100000) / 997.0); }),
          0.0f, 0},
         {"a run of %.10e", RunOf(300, [&](unsigned r) { return Printed("%.10e", signed_(r) * (r % 100000) * 1e-3); }),
