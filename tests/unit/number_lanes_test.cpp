@@ -381,6 +381,7 @@ TEST(Runs, take_numbers_with_more_than_one_blank_between_them)
     const std::string blanksAndTabs = Joined(numbers, " \t \n");
     const std::string oneThenTwo = "1.5 2.5  3.5 4.5  5.5 6.5\n";
     const std::string controlByte = "123.456789  123.456789  \x01 123.456789  ";
+    const std::string controlByteSecond = "123.456789  \x01 123.456789  123.456789  ";
     const std::string farApart = "1.5" + std::string(40, ' ') + "2.5  3.5  ";
     const RunRow rows[] = {
         {"aligned in columns", aligned, 8, aligned.size()},
@@ -388,7 +389,8 @@ TEST(Runs, take_numbers_with_more_than_one_blank_between_them)
         {"carriage returns and line feeds", lineEnds, 8, lineEnds.size()},
         {"blanks and tabs", blanksAndTabs, 8, blanksAndTabs.size()},
         {"one blank first, then two", oneThenTwo, 2, StartOf(oneThenTwo, 2)},
-        {"a control byte among the blanks", controlByte, 2, controlByte.find('\x01')},
+        {"a control byte among the blanks before a round", controlByte, 2, controlByte.find('\x01')},
+        {"a control byte among the blanks in a round", controlByteSecond, 1, controlByteSecond.find('\x01')},
         {"blanks past a round's 32 bytes", farApart, 1, farApart.find('2')},
     };
     for (const RunRow& row : rows) ExpectRun(row, row.text.size());
