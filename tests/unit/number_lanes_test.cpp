@@ -383,6 +383,7 @@ TEST(Runs, take_numbers_with_more_than_one_blank_between_them)
     const std::string controlByte = "123.456789  123.456789  \x01 123.456789  ";
     const std::string controlByteSecond = "123.456789  \x01 123.456789  123.456789  ";
     const std::string farApart = "1.5" + std::string(40, ' ') + "2.5  3.5  ";
+    const std::string signLast = "1.5" + std::string(28, ' ') + "-2.5  3.5  ";
     const RunRow rows[] = {
         {"aligned in columns", aligned, 8, aligned.size()},
         {"two blanks apart", twoBlanks, 8, twoBlanks.size()},
@@ -392,6 +393,7 @@ TEST(Runs, take_numbers_with_more_than_one_blank_between_them)
         {"a control byte among the blanks before a round", controlByte, 2, controlByte.find('\x01')},
         {"a control byte among the blanks in a round", controlByteSecond, 1, controlByteSecond.find('\x01')},
         {"blanks past a round's 32 bytes", farApart, 1, farApart.find('2')},
+        {"a sign in a round's last byte after blanks", signLast, 3, signLast.size()},
     };
     for (const RunRow& row : rows) ExpectRun(row, row.text.size());
 }
