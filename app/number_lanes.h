@@ -242,6 +242,78 @@ inline bool ReadExponent(const char* p, unsigned length, unsigned rest, unsigned
     return true;
 }
 
+// A number of 16 to 31 bytes, as TakeLong reads it: where it ends, where its mantissa
+// ends, its point (a bit, 0 without one) and where it lies, its first significant digit
+// (the mantissa's end without one) and its written exponent.
+struct LongNumber {
+    const char* end = nullptr;
+    unsigned mantissaEnd = 0;
+    unsigned point = 0;
+    unsigned pointAt = 0;
+    unsigned firstDigit = 0;
+    int exponent = 0;
+    // 1 when the point lies after the first significant digit and before `to`, else 0.
+    unsigned PointAfterFirst(unsigned to) const { return (point & ((1u << to) - 1)) >> firstDigit >> 1 != 0 ? 1u : 0u; }
+};
+
+// Measures the number at first.p for TakeLong; `end` is null where it is none of 16 to 31
+// bytes that ends with white space, with one point at most, in the mantissa, and a digit.
+[[gnu::always_inline]] inline LongNumber MeasureLong(const FirstBytes& first, unsigned leadingSign)
+{
+    const char* const p = first.p;
+    const __m128i high = Load(p + 16);
+    const unsigned ends = EndBits(high) << 16;
+    if (ends == 0) return {};  // 32 bytes or more
+    const unsigned length = LowestBit(ends);
+    if (!IsWhiteSpace(p[length])) return {};  // a control byte or a byte from 0x80
+    const unsigned inNumber = (1u << length) - 1;
+    const __m128i zeroChar = _mm_set1_epi8('0');
+    const __m128i pointChar = _mm_set1_epi8('.');
+    const unsigned digits = (first.digits | Mask(DigitBytes(_mm_sub_epi8(high, zeroChar))) << 16) & inNumber;
+    const unsigned points =
+        JoinMasks(_mm_cmpeq_epi8(first.bytes, pointChar), _mm_cmpeq_epi8(high, pointChar)) & inNumber;
+    const unsigned rest = inNumber & ~(digits | points) & ~leadingSign;
+    unsigned mantissaEnd = length;
+    int exponent = 0;
+    if (rest != 0 && !ReadExponent(p, length, rest, mantissaEnd, exponent)) return {};
+    const unsigned mantissa = ((1u << mantissaEnd) - 1) & ~leadingSign;
+    const unsigned point = points & mantissa;
+    if ((points & ~mantissa) != 0 || (point & (point - 1)) != 0 || (digits & mantissa) == 0)
+        return {};  // a point out of place, two points, or no digit
+    const unsigned pointAt = point != 0 ? LowestBit(point) : mantissaEnd;
+    // The mantissa holds only digits and the point, so its bytes above '0' are the digits
+    // 1 to 9; with none, no digit is kept below, and w is zero.
+    const unsigned aboveZero = JoinMasks(_mm_cmpgt_epi8(first.bytes, zeroChar), _mm_cmpgt_epi8(high, zeroChar));
+    const unsigned firstDigit = LowestBit((aboveZero & mantissa) | 1u << mantissaEnd);
+    return {p + length, mantissaEnd, point, pointAt, firstDigit, exponent};
+}
+
+// The digits of the number at p from its first significant one up to `keptEnd`, as three
+// 8-digit values: lanes from 32 - `count` on, in the 32 bytes that end where the last of
+// them ends. Only digits and the point lie there.
+[[gnu::always_inline]] inline __m128i KeptDigitValues(const char* p, const LongNumber& n, unsigned keptEnd)
+{
+    const unsigned gap = n.PointAfterFirst(keptEnd);
+    const unsigned count = keptEnd - n.firstDigit - gap;
+    const char* const window = p + keptEnd - 32;
+    __m128i bytes0 = Load(window);
+    __m128i bytes1 = Load(window + 16);
+    if (n.point != 0) {
+        // With the point among them, the digits before it move on by one lane, over it:
+        // the first `moved` lanes come from the 32 bytes one before (at most kBehind
+        // before p, as `keptEnd` is at least 1), none without.
+        const unsigned moved = (n.pointAt + 33 - keptEnd) & (0u - gap);
+        const unsigned char* const fromBefore = FirstLanes(moved);
+        bytes0 = Select(Load(fromBefore), Load(window - 1), bytes0);
+        bytes1 = Select(Load(fromBefore + 16), Load(window + 15), bytes1);
+    }
+    const __m128i zeroChar = _mm_set1_epi8('0');
+    const unsigned char* const keptLanes = LastLanes(32, count);
+    const __m128i lanes0 = _mm_and_si128(_mm_sub_epi8(bytes0, zeroChar), Load(keptLanes));
+    const __m128i lanes1 = _mm_and_si128(_mm_sub_epi8(bytes1, zeroChar), Load(keptLanes + 16));
+    return EightDigitValues(lanes0, lanes1);
+}
+
 // Takes: a number of 16 to 31 bytes, sign included, an exponent of up to
 // kMostExponentDigits digits: its first 19 significant digits (leading zeros are none),
 // w, and q, the written exponent less the fraction digits before the last one kept, so
@@ -258,68 +330,23 @@ inline bool ReadExponent(const char* p, unsigned length, unsigned rest, unsigned
                                             __m128& total)
 {
     const char* const p = first.p;
-    const __m128i high = Load(p + 16);
-    const unsigned ends = EndBits(high) << 16;
-    if (ends == 0) return false;  // 32 bytes or more
-    const unsigned length = LowestBit(ends);
-    if (!IsWhiteSpace(p[length])) return false;  // a control byte or a byte from 0x80
-    const unsigned inNumber = (1u << length) - 1;
-    const __m128i zeroChar = _mm_set1_epi8('0');
-    const __m128i pointChar = _mm_set1_epi8('.');
-    const unsigned digits = (first.digits | Mask(DigitBytes(_mm_sub_epi8(high, zeroChar))) << 16) & inNumber;
-    const unsigned points =
-        JoinMasks(_mm_cmpeq_epi8(first.bytes, pointChar), _mm_cmpeq_epi8(high, pointChar)) & inNumber;
-    const unsigned rest = inNumber & ~(digits | points) & ~leadingSign;
-    unsigned mantissaEnd = length;
-    int exponent = 0;
-    if (rest != 0 && !ReadExponent(p, length, rest, mantissaEnd, exponent)) return false;
-    const unsigned mantissa = ((1u << mantissaEnd) - 1) & ~leadingSign;
-    const unsigned point = points & mantissa;
-    if ((points & ~mantissa) != 0 || (point & (point - 1)) != 0 || (digits & mantissa) == 0)
-        return false;  // a point out of place, two points, or no digit
-    const unsigned pointAt = point != 0 ? LowestBit(point) : mantissaEnd;
-    const int fractionDigits = point != 0 ? static_cast<int>(mantissaEnd - pointAt - 1) : 0;
-    // The mantissa holds only digits and the point, so its bytes above '0' are the digits
-    // 1 to 9; with none, no digit is kept below, and w is zero.
-    const unsigned aboveZero = JoinMasks(_mm_cmpgt_epi8(first.bytes, zeroChar), _mm_cmpgt_epi8(high, zeroChar));
-    const unsigned firstDigit = LowestBit((aboveZero & mantissa) | 1u << mantissaEnd);
-    // 1 when the point lies after the first significant digit and before `to`, else 0.
-    const auto pointAfterFirst = [point, firstDigit](unsigned to) {
-        return (point & ((1u << to) - 1)) >> firstDigit >> 1 != 0 ? 1u : 0u;
-    };
-    const unsigned significant = mantissaEnd - firstDigit - pointAfterFirst(mantissaEnd);
+    const LongNumber n = MeasureLong(first, leadingSign);
+    if (n.end == nullptr) return false;
+    const int fractionDigits = n.point != 0 ? static_cast<int>(n.mantissaEnd - n.pointAt - 1) : 0;
+    const unsigned significant = n.mantissaEnd - n.firstDigit - n.PointAfterFirst(n.mantissaEnd);
     // Past 19 digits the last ones are dropped: `keptEnd` is one past the last one kept.
-    unsigned keptEnd = mantissaEnd;
+    unsigned keptEnd = n.mantissaEnd;
     unsigned dropped = 0;
     if (significant > decimal_to_double::kMostDigits) {
         dropped = significant - decimal_to_double::kMostDigits;
         // From the first significant digit on, every byte is a digit but the point.
-        const unsigned last = firstDigit + decimal_to_double::kMostDigits;
-        keptEnd = last + pointAfterFirst(last);
+        const unsigned last = n.firstDigit + decimal_to_double::kMostDigits;
+        keptEnd = last + n.PointAfterFirst(last);
     }
-    const int q = exponent - fractionDigits + static_cast<int>(dropped);
-    // The digits kept: lanes from 32 - `count` on, in the 32 bytes that end where the
-    // last of them ends. Only digits and the point lie there.
-    const unsigned gap = pointAfterFirst(keptEnd);
-    const unsigned count = keptEnd - firstDigit - gap;
-    const char* const window = p + keptEnd - 32;
-    __m128i bytes0 = Load(window);
-    __m128i bytes1 = Load(window + 16);
-    if (point != 0) {
-        // With the point among them, the digits before it move on by one lane, over it:
-        // the first `moved` lanes come from the 32 bytes one before (at most kBehind
-        // before p, as `keptEnd` is at least 1), none without.
-        const unsigned moved = (pointAt + 33 - keptEnd) & (0u - gap);
-        const unsigned char* const fromBefore = FirstLanes(moved);
-        bytes0 = Select(Load(fromBefore), Load(window - 1), bytes0);
-        bytes1 = Select(Load(fromBefore + 16), Load(window + 15), bytes1);
-    }
-    const unsigned char* const keptLanes = LastLanes(32, count);
-    const __m128i lanes0 = _mm_and_si128(_mm_sub_epi8(bytes0, zeroChar), Load(keptLanes));
-    const __m128i lanes1 = _mm_and_si128(_mm_sub_epi8(bytes1, zeroChar), Load(keptLanes + 16));
+    const int q = n.exponent - fractionDigits + static_cast<int>(dropped);
     // The 8-digit values v1 v2 v3 of lanes 8 to 31; v1 is below 1000, as w has 19 digits
     // at most.
-    const __m128i eights = EightDigitValues(lanes0, lanes1);
+    const __m128i eights = KeptDigitValues(p, n, keptEnd);
     const __m128d upper = _mm_mul_pd(_mm_cvtepi32_pd(eights), _mm_set_pd(1e8, 1e16));
     const double wWithinAUnit = (_mm_cvtsd_f64(upper) + _mm_cvtsd_f64(_mm_unpackhi_pd(upper, upper))) +
                                 _mm_cvtsd_f64(_mm_cvtepi32_pd(_mm_srli_si128(eights, 8)));
@@ -330,7 +357,7 @@ inline bool ReadExponent(const char* p, unsigned length, unsigned rest, unsigned
         magnitude = nearest;
     }
     total = AddValue(total, magnitude * kSigns[*p == '-']);
-    pos = SkipWhiteSpace(p + length + 1);
+    pos = SkipWhiteSpace(n.end + 1);
     return true;
 }
 
