@@ -134,8 +134,9 @@ struct LookEnd {
     const shape_runs::RunEnd run = shape_runs::RunFrom(p, stop, total);
     shapeCheckEvery = run.taken >= kWorthARun ? kFirstShapeCheck : std::min(2 * shapeCheckEvery, kLastShapeCheck);
     const char* const until = stop - run.pos > shapeCheckEvery ? run.pos + shapeCheckEvery : stop;
-    // Eight one-digit numbers go faster as the lanes' batch than two a round.
-    if (run.taken >= kWorthARun || number_lanes::IsOneDigitBatch(number_lanes::LookAt(run.pos)))
+    // Eight one-digit numbers go faster as the lanes' batch than two a round. A run hands
+    // back past the blanks after it, which may end at the block's end: nothing to look at.
+    if (run.taken >= kWorthARun || run.pos >= until || number_lanes::IsOneDigitBatch(number_lanes::LookAt(run.pos)))
         return {run.pos, run.total, until, false};
     const MixedEnd mixed = AddByMixedShapes(run.pos, until, run.total);
     return {mixed.pos, mixed.total, until, mixed.declined};

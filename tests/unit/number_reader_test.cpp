@@ -526,6 +526,10 @@ std::vector<Row> MixedAndShapedNumbers()
          0},
         {"a run of integers", RunOf(300, [&](unsigned r) { return Printed("%.0f", signed_(r) * (r % 1000000)); }), 0.0f,
          0},
+        // A run too short to go on with, that hands back past blanks reaching the block's end.
+        {"a short run, then blanks past the block", Lines("1.5 ", 12) + Repeat(' ', 9000) + "1\n", 0.0f, 0},
+        {"a short run two blanks apart, then blanks past the block", Lines("1.5  ", 12) + Repeat(' ', 9000) + "1\n",
+         0.0f, 0},
         {"a run of %12.6f, aligned",
          RunOf(300, [&](unsigned r) { return Printed("%12.6f", signed_(r) * (r % 100000) / 97.0); }), 0.0f, 0},
         {"columns of %10.3f",
