@@ -360,6 +360,13 @@ TEST(Runs, take_numbers_at_the_edges_of_their_shape)
     for (const auto& row : rows) {
         const std::string text = row.text;
         ExpectRun({row.name, text, row.taken, text.size()}, text.size());
+        // A round that starts before the stop takes its second number too, at its edges,
+        // where the second ends within the round's 32 bytes.
+        const std::size_t secondEnd = text.find('\n', StartOf(text, 1));
+        const unsigned inRound = secondEnd < 32 ? 2 : 1;
+        ExpectRun({std::string(row.name) + ", one round", text, inRound,
+                   inRound < row.taken ? StartOf(text, inRound) : text.size()},
+                  1);
     }
     // And shapes it has not: a run of them is not started.
     for (const char* text : {"1.23456789012e+05\n1.23456789012e+05\n", "1234567890123456\n1234567890123456\n",
