@@ -18,6 +18,9 @@ source_dir=$2
 build_dir=$3
 source "$(dirname "$0")/../checks.sh"
 own_folder "script-runs-$mode"
+# The lines below are UTF-8, whatever locale the tests were started in; one run checks
+# another character set.
+export LC_ALL=C.UTF-8
 
 project=$work/project
 mkdir -p "$project/build/tests/harness" "$project/tests" "$project/examples"
@@ -176,6 +179,12 @@ at_once)
   grep -qx "The display :777 does not answer: each box is printed here as it comes, and answered." "$work/out" ||
     fail "a run on a dead display does not say so: $(head -c 300 "$work/out")"
   grep -qx "Thread: A soma é: 6.000000" "$work/out" || fail "a run on a dead display does not go on headless"
+
+  # In a terminal of plain ASCII the lines come in its character set.
+  start_run "$work/out" env LC_ALL=C scripts/run.sh "$work/a.txt"
+  ends_with "$work/out" 0 "a run in the C locale"
+  grep -qx "Thread: A soma ?: 6.000000" "$work/out" ||
+    fail "a run in the C locale does not show its lines in ASCII: $(grep '^Thread' "$work/out")"
   ;;
 interrupted)
   # Ctrl-C in the build.
