@@ -10,7 +10,8 @@
 #   interrupted  Ctrl-C at each stage of run.sh (building, the prefix being made and
 #                started, a headless run, a box standing on a display), SIGTERM, and
 #                Ctrl-C while test.sh runs the tests: status 130 (143), the lines so far
-#                kept, nothing left
+#                kept, nothing left; while a box stands, nothing that run.sh started holds
+#                the clone's lock
 # Usage: script_runs_test.sh MODE SOURCE_DIR BUILD_DIR
 set -uo pipefail
 mode=$1
@@ -77,6 +78,17 @@ left_of() {  # MARK
     pid=${pid%/environ}
     echo "$pid $(tr '\0' ' ' 2>/dev/null <"/proc/$pid/cmdline")"
   done < <(grep -lzx "SCRIPT_RUN_MARK=$1" /proc/[0-9]*/environ 2>/dev/null)
+}
+# The processes of a run outside the script's own session (its program, Wine's server
+# and services) that hold the clone's lock open: one left behind would keep every later
+# run waiting.
+lock_holders() {  # MARK SCRIPT_PID
+  local session pid _
+  session=$(awk '{print $6}' "/proc/$2/stat" 2>/dev/null)
+  while read -r pid _; do
+    [ "$(awk '{print $6}' "/proc/$pid/stat" 2>/dev/null)" != "$session" ] || continue
+    find "/proc/$pid/fd" -lname '*/build/.script.lock' 2>/dev/null | grep -q . && echo "$pid"
+  done < <(left_of "$1")
 }
 # Fails unless nothing of the run is left, within five seconds of its end.
 nothing_left() {  # MARK WHAT
@@ -242,6 +254,8 @@ interrupted)
   start_run "$work/out" env DISPLAY=":$display" scripts/run.sh "$work/a.txt"
   if within 60 runs_process "$mark" "aplicativo-thread.exe"; then
     sleep 2
+    holders=$(lock_holders "$mark" "$run_pid")
+    [ -z "$holders" ] || fail "what run.sh started holds the clone's lock: $(left_of "$mark" | grep -E "^(${holders//$'\n'/|}) ")"
     kill -INT -- "-$run_pid"
     ends_with "$work/out" 130 "Ctrl-C while a box stands on a display"
     ! has_line "$work/out" "exit status" || fail "Ctrl-C while a box stands: an exit status is shown"
