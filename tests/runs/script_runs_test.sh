@@ -232,6 +232,8 @@ interrupted)
       ends_with "$work/out" "$expected" "SIG$signal in a headless run"
       has_line "$work/out" "Teste: Aplicativo thread" || fail "SIG$signal in a headless run: the lines so far are lost"
       ! has_line "$work/out" "exit status" || fail "SIG$signal in a headless run: an exit status is shown"
+      has_line "$work/out" "run.sh: stopped by SIG$signal; what it started is stopped too" ||
+        fail "SIG$signal in a headless run: no line says what stopped it: $(tail -c 300 "$work/out")"
     else
       fail "a headless run shows no announcement: $(head -c 300 "$work/out")"
     fi
