@@ -4,9 +4,10 @@
 # status 0, under sh too; a wrong option or argument is one line that names it, with
 # status 2); a failure to install or build is status 1; a build with nothing to do says
 # nothing; test.sh hands CTest what its help lists; and two scripts of one clone never run
-# the program at once. The scripts run from a copy of scripts/, with a PATH whose package,
-# build and Wine tools are stubs that record each call: a row that expects no call fails
-# when the script got as far as setting up.
+# the program at once; tests/wine/stop.sh fails when its server does not stop. The scripts
+# run from a copy of scripts/, with a PATH whose package, build and Wine tools are stubs
+# that record each call: a row that expects no call fails when the script got as far as
+# setting up.
 # Usage: scripts_test.sh SOURCE_DIR
 set -uo pipefail
 source_dir=$1
@@ -38,6 +39,8 @@ case "$tool \$*" in
   id*) exec "$real_id" "\$@" ;;
   # The display :99 answers; any other does not.
   xdpyinfo*) [ "\$DISPLAY" = :99 ]; exit ;;
+  # A server that does not stop: its wait ends as a timeout's would, with a failure.
+  "wineserver -w") [ -z "\${STUB_SERVER_STAYS:-}" ] || exit 124 ;;
 esac
 echo "$tool \$*" >>"$calls"
 case "$tool \$*" in
@@ -292,5 +295,21 @@ at_once "run.sh '$data'" "run.sh '$second_data'" \
 at_once "timeline.sh '$data'" "run.sh '$second_data'" \
   "start.sh wine-exec.sh(left) stop.sh start.sh wine-exec.sh(4 5) stop.sh "
 at_once "test.sh -R x" "test.sh -R y" "ctest stop.sh ctest stop.sh "
+
+# tests/wine/stop.sh itself: it fails, in one line, when the prefix's server does not stop.
+mkdir -p "$work/prefix"
+for stays in "" 1; do
+  status=0
+  env STUB_SERVER_STAYS="$stays" PATH="$stubs:$PATH" sh "$source_dir/tests/wine/stop.sh" "$work/prefix" \
+    >"$work/stop.out" 2>&1 || status=$?
+  if [ -z "$stays" ]; then
+    [ "$status" -eq 0 ] || fail "[stop.sh] status $status for a server that stops: $(cat "$work/stop.out")"
+  else
+    [ "$status" -eq 1 ] || fail "[stop.sh] status $status, not 1, for a server that does not stop"
+    if [ "$(wc -l <"$work/stop.out")" -ne 1 ] || ! grep -q "did not stop" "$work/stop.out"; then
+      fail "[stop.sh] not one line saying that the server did not stop: $(cat "$work/stop.out")"
+    fi
+  fi
+done
 
 finish scripts_test
