@@ -87,15 +87,7 @@ fi
 
 # The results the LEIA-ME explains, with its examples (- for none), are what the program
 # shows: example | the data file's name in C:\ | its bytes (printf %b) | the text shown.
-while IFS='|' read -r example file data text; do
-  [ "$example" = - ] || grep -qF -e "$example" <<<"$readme_text" ||
-    fail "LEIA-ME.txt does not give the example '$example' of \"$text\""
-  grep -qF -e "\"$text\"" <<<"$readme_text" || fail "LEIA-ME.txt does not explain \"$text\""
-  printf '%b' "$data" >"$work/example.txt"
-  shown=$(shown_for "$work/example.txt" "$file")
-  what="the bytes $data in $file"; [ "$example" = - ] || what="'$example' ($what)"
-  [ "$shown" = "$text" ] || fail "the LEIA-ME says \"$text\" for $what; the program shows '$shown'"
-done <<'ROWS'
+rows=$(cat <<'ROWS'
 3E38 3E38|teste.txt|3E38 3E38\n|A soma é: inf
 -3E38 -3E38|teste.txt|-3E38 -3E38\n|A soma é: -inf
 1E39 -1E39|teste.txt|1E39 -1E39\n|A soma é: nan
@@ -107,5 +99,28 @@ abc na terceira|teste.txt|1\r2\rabc\r|O arquivo contém um valor inválido na li
 -|teste.txt|\xfe\xff\x001\x00 \x002\x00\r\x00\n|O arquivo contém um valor inválido na linha 1
 teste.txt.txt|teste.txt.txt|1 2 3\n|Impossível abrir o arquivo
 ROWS
+)
+# An example stands beside its result: in one sentence with it, or after it and before
+# the next result of another text.
+flat=$(tr '\n' ' ' <<<"$readme_text" | tr -s ' ')
+beside() {  # EXAMPLE TEXT
+  local before=${flat%%"$1"*} after=${flat#*"$1"} section other
+  local sentence="${before##*. }$1${after%%. *}"
+  [[ $sentence == *"\"$2\""* ]] && return 0
+  section=${flat#*"\"$2\""}
+  while IFS='|' read -r _ _ _ other; do
+    [ "$other" = "$2" ] || section=${section%%"\"$other\""*}
+  done <<<"$rows"
+  [[ $section == *"$1"* ]]
+}
+while IFS='|' read -r example file data text; do
+  [ "$example" = - ] || beside "$example" "$text" ||
+    fail "LEIA-ME.txt does not give the example '$example' beside \"$text\""
+  grep -qF -e "\"$text\"" <<<"$readme_text" || fail "LEIA-ME.txt does not explain \"$text\""
+  printf '%b' "$data" >"$work/example.txt"
+  shown=$(shown_for "$work/example.txt" "$file")
+  what="the bytes $data in $file"; [ "$example" = - ] || what="'$example' ($what)"
+  [ "$shown" = "$text" ] || fail "the LEIA-ME says \"$text\" for $what; the program shows '$shown'"
+done <<<"$rows"
 
 finish "package ($name.zip)"
