@@ -109,8 +109,7 @@ inline constexpr ShapeSlots kShapeSlots = detail::MakeShapeSlots();
     // More blanks, as between numbers aligned in columns: the second starts after them,
     // by byte 30 at the latest, so that it has a byte of its own in the round's 32 (a sign
     // alone there would be a number of no bytes after its sign).
-    if ((ends >> start2 & 1) != 0)
-        start2 = LowestBit((~(BlankBits(low) | BlankBits(high) << 16) & ~0u << start2) | 0x40000000u);
+    if ((ends >> start2 & 1) != 0) start2 = FirstNonBlank(low, high, start2, 30);
     const unsigned end2 = LowestBit((ends & ~0u << start2) | 0x80000000u);
     const __m128i point = _mm_set1_epi8('.');
     const unsigned points = JoinMasks(_mm_cmpeq_epi8(low, point), _mm_cmpeq_epi8(high, point));

@@ -59,6 +59,13 @@ inline const unsigned char* FirstLanes(unsigned n) { return kOnesBetweenZeros.by
 // lanes, which its caller then rejects by its length).
 inline const unsigned char* LastLanes(unsigned width, unsigned n) { return kOnesBetweenZeros.byte + 32 - width + n; }
 
+// Of the 32 bytes `low` and `high`, the first from byte `from` (0 to 31) on that is no
+// white space, or byte `latest` where that comes sooner or there is none.
+inline unsigned FirstNonBlank(__m128i low, __m128i high, unsigned from, unsigned latest)
+{
+    return LowestBit((~(BlankBits(low) | BlankBits(high) << 16) & ~0u << from) | 1u << latest);
+}
+
 // The lanes of `a` where `mask` is set, those of `b` elsewhere.
 inline __m128i Select(__m128i mask, __m128i a, __m128i b)
 {

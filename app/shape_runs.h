@@ -288,8 +288,8 @@ template <Kind kind, bool spaced>
         const unsigned ends = EndBits(low) | EndBits(high) << 16;
         const unsigned length1 = LowestBit(ends | 0x80000000u);
         unsigned start2 = length1 + 1, endsAfter = ends >> length1 >> 1;
-        if (spaced && (endsAfter & 1) != 0) {
-            start2 = LowestBit((~(BlankBits(low) | BlankBits(high) << 16) & ~0u << length1 << 1) | 0x80000000u);
+        if (spaced && (endsAfter & 1) != 0) {  // a blank after the first: then length1 < 31
+            start2 = FirstNonBlank(low, high, length1 + 1, 31);
             endsAfter = ends >> start2;
         }
         const Placed first{p, length1};
