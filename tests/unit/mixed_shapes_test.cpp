@@ -48,14 +48,6 @@ const std::vector<std::string> kOneOfEachShape = {
     // The last exact powers of ten: q = 22 and q = -22.
     "1e+22", "-1.5e-21"};
 
-// The numbers with the separators in turn after each.
-std::string Separated(const std::vector<std::string>& numbers, const std::vector<std::string>& separators)
-{
-    std::string text;
-    for (std::size_t k = 0; k < numbers.size(); ++k) text += numbers[k] + separators[k % separators.size()];
-    return text;
-}
-
 void ExpectMixed(const std::string& name, const std::string& text, const MixedTaken& expected)
 {
     SCOPED_TRACE(name + ": \"" + text + "\"");

@@ -241,13 +241,6 @@ void ExpectRun(const RunRow& row, std::size_t stopAt)
     EXPECT_EQ(BitsOf(run.total), BitsOf(StandardSum(row.text, run.taken))) << run.total;
 }
 
-std::string Joined(const std::vector<std::string>& numbers, const std::string& separator = "\n")
-{
-    std::string text;
-    for (const std::string& n : numbers) text += n + separator;
-    return text;
-}
-
 TEST(Runs, take_each_shape_for_as_long_as_it_lasts)
 {
     const std::vector<std::vector<std::string>> shapes = {

@@ -422,18 +422,15 @@ void ExpectEachRowAmid(const std::string& padding, const std::string& amid, cons
 // path reads (it needs hundreds of bytes ahead of it); small blocks keep to the exact path.
 TEST(Reading, sums_numbers_by_the_rules_amid_other_numbers)
 {
-    std::string zeros;
-    for (int k = 0; k < 400; ++k) zeros += "0 ";
-    ExpectEachRowAmid(zeros, "zeros", {61, 1500, kProgramBlockSize});
+    ExpectEachRowAmid(Lines("0 ", 400), "zeros", {61, 1500, kProgramBlockSize});
 }
 
 // Each row again, amid zeros of the shapes of mixed files, so that rounds of mixed
 // shapes read its numbers or hand them to the lanes (no line end among them).
 TEST(Reading, sums_numbers_by_the_rules_amid_zeros_of_mixed_shapes)
 {
-    std::string zeros;
-    for (int k = 0; k < 40; ++k) zeros += "0.0 00\t-0.000 0e+00 0.000000e+00  0.000000000000\t-0.0E-05 000.00000 ";
-    ExpectEachRowAmid(zeros, "mixed zeros", {1500, kProgramBlockSize});
+    ExpectEachRowAmid(Lines("0.0 00\t-0.000 0e+00 0.000000e+00  0.000000000000\t-0.0E-05 000.00000 ", 40),
+                      "mixed zeros", {1500, kProgramBlockSize});
 }
 
 // One-digit numbers go eight at a time where they can; a batch must not run into the
